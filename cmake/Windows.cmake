@@ -1,0 +1,24 @@
+# Windows build: Pelvane.exe and the test programs that run under Wine.
+enable_language(RC)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp)
+target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 version user32 comctl32)
+
+# GoogleTest, built from Debian's sources with this toolchain.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_executable(conformance_win32
+    tests/conformance/ConformanceTest.cpp
+    tests/conformance/Win32World.cpp
+    tests/conformance/conformance.rc
+)
+target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)
+
+set(PELVANE_WINE_RUNNER ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "Runs a Windows program in the project's Wine prefix")
+add_test(NAME conformance.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:conformance_win32>)
+set_tests_properties(conformance.win32 PROPERTIES LABELS "wine")

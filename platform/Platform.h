@@ -1,0 +1,169 @@
+#pragma once
+// The thin layer over the Windows operations the program uses. Each call
+// mirrors one Windows API call (or a fixed short sequence of them) and reports
+// what Windows reports; the objects above it (TRegistry, TResourceStream, ...)
+// are written once against this interface. Two backends implement it: the real
+// Win32 one and a simulated Windows for host tests.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pelvane::platform {
+
+using Handle = std::uintptr_t;   // HKEY, HWND, HANDLE values
+using Status = std::uint32_t;    // a Win32 error code
+
+namespace err {
+constexpr Status Success = 0;
+constexpr Status FileNotFound = 2;
+constexpr Status PathNotFound = 3;
+constexpr Status AccessDenied = 5;
+constexpr Status InvalidHandle = 6;
+constexpr Status NotEnoughMemory = 8;
+constexpr Status SharingViolation = 32;
+constexpr Status HandleDiskFull = 39;
+constexpr Status InvalidParameter = 87;
+constexpr Status DiskFull = 112;
+constexpr Status InvalidName = 123;
+constexpr Status AlreadyExists = 183;
+constexpr Status MoreData = 234;
+constexpr Status NoToken = 1008;
+constexpr Status NoSuchPrivilege = 1313;
+}  // namespace err
+
+namespace hkey {
+constexpr Handle CurrentUser = 0x80000001u;
+constexpr Handle LocalMachine = 0x80000002u;
+}  // namespace hkey
+
+namespace access {
+constexpr std::uint32_t KeyAllAccess = 0xF003F;
+constexpr std::uint32_t Wow64_64Key = 0x0100;
+constexpr std::uint32_t Wow64_32Key = 0x0200;
+constexpr std::uint32_t KeyRead = 0x20019;
+constexpr std::uint32_t KeySetValue = 0x0002;
+}  // namespace access
+
+namespace regtype {
+constexpr std::uint32_t None = 0;
+constexpr std::uint32_t Sz = 1;
+constexpr std::uint32_t ExpandSz = 2;
+constexpr std::uint32_t Binary = 3;
+constexpr std::uint32_t Dword = 4;
+}  // namespace regtype
+
+// CreateFileW arguments the program uses.
+namespace file {
+constexpr std::uint32_t GenericRead = 0x80000000u;
+constexpr std::uint32_t GenericWrite = 0x40000000u;
+constexpr std::uint32_t CreateAlways = 2;
+constexpr std::uint32_t AttributeReadOnly = 0x01;
+constexpr std::uint32_t AttributeDirectory = 0x10;
+constexpr std::uint32_t AttributeNormal = 0x80;
+constexpr std::uint32_t InvalidAttributes = 0xFFFFFFFFu;
+constexpr std::uint32_t MoveReplaceExisting = 0x1;
+constexpr std::uint32_t MoveWriteThrough = 0x8;
+}  // namespace file
+
+// A resource name or type: a number (MAKEINTRESOURCE) or a text.
+using ResId = std::variant<std::uint16_t, std::string>;
+constexpr std::uint16_t RtRcData = 10;
+
+// The fixed part of a version resource, as VerQueryValueW(L"\\") gives it.
+struct FixedFileInfo {
+    std::uint32_t signature = 0, strucVersion = 0;
+    std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
+    std::uint32_t productVersionMS = 0, productVersionLS = 0;
+    std::uint32_t flagsMask = 0, flags = 0, os = 0, fileType = 0, fileSubtype = 0;
+    std::uint32_t fileDateMS = 0, fileDateLS = 0;
+};
+
+// TOKEN_PRIVILEGES with one entry: 16 bytes on the wire.
+struct TokenPrivileges {
+    std::uint32_t privilegeCount = 0;
+    std::uint64_t luid = 0;
+    std::uint32_t attributes = 0;
+};
+constexpr std::uint32_t SePrivilegeEnabled = 2;
+constexpr std::uint32_t TokenAdjustPrivileges = 0x20;
+constexpr std::uint32_t TokenQuery = 0x08;
+constexpr std::uint32_t VerPlatformWin32Nt = 2;
+
+constexpr int SwShowNormal = 1;
+
+// One push button of a task dialog.
+struct DialogButton {
+    int id = 0;
+    std::string caption;
+};
+struct TaskDialogRequest {
+    Handle owner = 0;
+    std::string title;
+    std::string content;
+    enum class Icon { None, Warning, Error, Information } icon = Icon::None;
+    std::vector<DialogButton> buttons;
+    int defaultButton = 0;
+    bool allowCancel = true;
+};
+
+class Os {
+public:
+    virtual ~Os() = default;
+
+    // advapi32 registry. `data == nullptr` asks without a data buffer.
+    virtual Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
+    virtual Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
+    virtual Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
+                                 std::span<const std::uint8_t> data) = 0;
+    virtual Status RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
+                                   std::vector<std::uint8_t>* data, std::uint32_t* size) = 0;
+    virtual Status RegDeleteValue(Handle key, const std::string& name) = 0;
+    virtual Status RegCloseKey(Handle key) = 0;
+
+    // kernel32 files. Each returns a Status; a handle of 0 means none.
+    virtual std::uint32_t GetFileAttributes(const std::string& path) = 0;
+    virtual Status CreateDirectory(const std::string& path) = 0;
+    virtual Status CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share,
+                              std::uint32_t disposition, std::uint32_t attributes, Handle& file) = 0;
+    virtual Status WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written) = 0;
+    virtual Status CloseHandle(Handle handle) = 0;
+    virtual Status MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags) = 0;
+    virtual Status DeleteFile(const std::string& path) = 0;
+    virtual std::string GetFullPathName(const std::string& path) = 0;
+    virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break
+
+    // kernel32 resources of the running module: the whole block, or nothing.
+    virtual std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) = 0;
+    virtual std::string ModuleFileName() = 0;   // argument 0: the running executable's full path
+
+    // shell32. SHGetMalloc's result; then SHGetSpecialFolderLocation +
+    // SHGetPathFromIDListW into 261 units + IMalloc::Free, results not examined.
+    virtual bool SHGetMalloc() = 0;
+    virtual std::string CommonAppDataPath(Handle owner) = 0;
+    virtual void ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show) = 0;
+
+    // version.dll
+    virtual std::uint32_t GetFileVersionInfoSize(const std::string& path) = 0;
+    virtual bool GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer) = 0;
+    virtual bool VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info) = 0;
+
+    // Token and log-off (advapi32, user32).
+    virtual std::uint32_t PlatformId() = 0;
+    virtual bool OpenProcessToken(std::uint32_t desiredAccess, Handle& token) = 0;
+    virtual bool LookupPrivilegeValue(const std::string& name, std::uint64_t& luid) = 0;
+    virtual bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                                       std::uint32_t bufferLength, TokenPrivileges& previous,
+                                       std::uint32_t& returnLength) = 0;
+    virtual bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) = 0;
+
+    // user32 / comctl32 dialogs. TaskDialogIndirect gives nothing when the
+    // loaded common controls do not offer it.
+    virtual int MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
+    virtual std::optional<int> TaskDialogIndirect(const TaskDialogRequest& request) = 0;
+    virtual Handle GetActiveWindow() = 0;
+};
+
+}  // namespace pelvane::platform

@@ -1,0 +1,92 @@
+#include "platform/Registry.h"
+
+#include <cstring>
+
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace pelvane {
+
+using namespace platform;
+
+TRegistry::TRegistry(Os& os) : os_(os) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(Handle root)
+{
+    if (root == rootKey_) return;
+    rootKey_ = root;
+    CloseKey();
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate)
+{
+    const bool relative = key.empty() || key.front() != '\\';
+    const std::string subKey = relative ? key : key.substr(1);
+    const Handle base = (currentKey_ == 0 || !relative) ? rootKey_ : currentKey_;
+    Handle opened = 0;
+    const Status status = canCreate ? os_.RegCreateKeyEx(base, subKey, access_, opened)
+                                    : os_.RegOpenKeyEx(base, subKey, access_, opened);
+    if (status != err::Success) return false;
+    std::string path = (relative && !currentPath_.empty()) ? currentPath_ + "\\" + subKey : subKey;
+    CloseKey();
+    currentKey_ = opened;
+    currentPath_ = std::move(path);
+    return true;
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value)
+{
+    std::u16string text = Utf16(value);
+    std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);   // the NUL is stored and counted
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+    }
+    if (os_.RegSetValueEx(currentKey_, name, regtype::Sz, bytes) != err::Success) {
+        throw ERegistryException(FormatMessage("Fehler beim Setzen der Daten für '%s'", {name}));
+    }
+}
+
+std::string TRegistry::ReadString(const std::string& name)
+{
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    if (os_.RegQueryValueEx(currentKey_, name, &type, nullptr, &size) != err::Success || size == 0) return {};
+    std::vector<std::uint8_t> data;
+    if (os_.RegQueryValueEx(currentKey_, name, &type, &data, &size) != err::Success) return {};
+    if (type != regtype::Sz && type != regtype::ExpandSz) {
+        throw ERegistryException(FormatMessage("Ungültiger Datentyp für '%s'", {name}));
+    }
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == 0) break;
+        text += unit;
+    }
+    return Utf8(text);
+}
+
+bool TRegistry::ValueExists(const std::string& name)
+{
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    return os_.RegQueryValueEx(currentKey_, name, &type, nullptr, &size) == err::Success;
+}
+
+bool TRegistry::DeleteValue(const std::string& name)
+{
+    return os_.RegDeleteValue(currentKey_, name) == err::Success;
+}
+
+void TRegistry::CloseKey()
+{
+    if (currentKey_ != 0) {
+        os_.RegCloseKey(currentKey_);   // closed without a flush
+        currentKey_ = 0;
+        currentPath_.clear();
+    }
+}
+
+}  // namespace pelvane

@@ -1,0 +1,40 @@
+#pragma once
+// The registry object: one per operation, created, used and freed inside it.
+#include <cstdint>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace pelvane {
+
+class TRegistry {
+public:
+    explicit TRegistry(platform::Os& os);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    std::uint32_t Access() const { return access_; }
+    void SetAccess(std::uint32_t access) { access_ = access; }
+    platform::Handle RootKey() const { return rootKey_; }
+    void SetRootKey(platform::Handle root);   // closes an open key when the root changes
+    platform::Handle CurrentKey() const { return currentKey_; }
+    const std::string& CurrentPath() const { return currentPath_; }
+
+    // True or false; never raises. A leading backslash counts from the root key.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void WriteString(const std::string& name, const std::string& value);
+    std::string ReadString(const std::string& name);
+    bool ValueExists(const std::string& name);
+    bool DeleteValue(const std::string& name);
+    void CloseKey();
+
+private:
+    platform::Os& os_;
+    std::uint32_t access_ = platform::access::KeyAllAccess;
+    platform::Handle rootKey_ = platform::hkey::CurrentUser;
+    platform::Handle currentKey_ = 0;
+    std::string currentPath_;
+};
+
+}  // namespace pelvane

@@ -1,0 +1,37 @@
+#include "platform/Shell.h"
+
+namespace pelvane {
+
+using namespace platform;
+
+std::optional<std::string> CommonAppDataFolder(Os& os, Handle owner)
+{
+    if (!os.SHGetMalloc()) return std::nullopt;
+    return os.CommonAppDataPath(owner);
+}
+
+namespace {
+bool DirectoryExists(Os& os, const std::string& path)
+{
+    const std::uint32_t attributes = os.GetFileAttributes(path);
+    return attributes != file::InvalidAttributes && (attributes & file::AttributeDirectory) != 0;
+}
+}  // namespace
+
+void ForceDirectories(Os& os, const std::string& folder)
+{
+    std::string path = folder;
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    // A drive ("C:") or an empty rest ends the walk up.
+    if (path.empty() || (path.size() <= 2 && path.back() == ':') || DirectoryExists(os, path)) return;
+    const auto cut = path.find_last_of("\\/");
+    if (cut != std::string::npos) ForceDirectories(os, path.substr(0, cut));
+    os.CreateDirectory(path);
+}
+
+void OpenWebAddress(Os& os, Handle owner, const std::string& address)
+{
+    os.ShellExecute(owner, "open", address, SwShowNormal);
+}
+
+}  // namespace pelvane

@@ -1,0 +1,553 @@
+#include "platform/sim/SimOs.h"
+
+#include <algorithm>
+
+#include "platform/Text.h"
+#include "version/VersionBlock.h"
+
+namespace pelvane::platform {
+
+namespace {
+
+std::string Canonical(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return AsciiUpper(path);
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const auto cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+bool WantsWrite(std::uint32_t access)
+{
+    // KEY_SET_VALUE, KEY_CREATE_SUB_KEY, DELETE, WRITE_DAC, WRITE_OWNER
+    return (access & (0x0002 | 0x0004 | 0x00010000 | 0x00040000 | 0x00080000)) != 0;
+}
+
+std::string ResourceKey(const ResId& name, const ResId& type)
+{
+    auto text = [](const ResId& id) {
+        if (const auto* number = std::get_if<std::uint16_t>(&id)) return "#" + std::to_string(*number);
+        return AsciiUpper(std::get<std::string>(id));
+    };
+    return text(type) + "/" + text(name);
+}
+
+}  // namespace
+
+SimOs::SimOs()
+{
+    AddFolder("C:\\");
+    AddFolder(commonAppData);
+    AddKey("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+    AddKey("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
+}
+
+void SimOs::Fail(const std::string& operation, Status code, int times)
+{
+    failures_[operation].push_back({code, times});
+}
+
+std::optional<Status> SimOs::Injected(const std::string& operation)
+{
+    auto it = failures_.find(operation);
+    if (it == failures_.end() || it->second.empty()) return std::nullopt;
+    auto& [code, times] = it->second.front();
+    const Status result = code;
+    if (times > 0 && --times == 0) it->second.pop_front();
+    return result;
+}
+
+// ---------------------------------------------------------------- registry
+
+void SimOs::AddKey(const std::string& path)
+{
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        partial = path.substr(0, end);
+        keys_.try_emplace(Canonical(partial), Key{partial, {}, false, false});
+        start = end + 1;
+    }
+}
+
+void SimOs::RemoveKey(const std::string& path)
+{
+    const std::string canonical = Canonical(path);
+    std::erase_if(keys_, [&](const auto& entry) {
+        return entry.first == canonical || entry.first.starts_with(canonical + "\\");
+    });
+}
+
+bool SimOs::KeyExists(const std::string& path) const { return keys_.contains(Canonical(path)); }
+
+void SimOs::SetKeyReadOnly(const std::string& path, bool readOnly)
+{
+    AddKey(path);
+    keys_[Canonical(path)].readOnly = readOnly;
+}
+
+void SimOs::SetKeyUnopenable(const std::string& path, bool unopenable)
+{
+    AddKey(path);
+    keys_[Canonical(path)].unopenable = unopenable;
+}
+
+void SimOs::PutValue(const std::string& keyPath, const std::string& name, std::uint32_t type,
+                     std::vector<std::uint8_t> data)
+{
+    AddKey(keyPath);
+    auto& values = keys_[Canonical(keyPath)].values;
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return SameTextAscii(v.name, name); });
+    if (it != values.end()) {
+        it->type = type;
+        it->data = std::move(data);
+    } else {
+        values.push_back({name, type, std::move(data)});
+    }
+}
+
+void SimOs::PutString(const std::string& keyPath, const std::string& name, const std::string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char16_t unit : Utf16(text) + u'\0') {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    PutValue(keyPath, name, regtype::Sz, std::move(bytes));
+}
+
+const SimOs::RegValue* SimOs::FindValue(const std::string& keyPath, const std::string& name) const
+{
+    auto key = keys_.find(Canonical(keyPath));
+    if (key == keys_.end()) return nullptr;
+    for (const auto& value : key->second.values) {
+        if (SameTextAscii(value.name, name)) return &value;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> SimOs::KeyPathOf(Handle root, const std::string& subKey, std::uint32_t access) const
+{
+    std::string base;
+    if (root == hkey::CurrentUser) {
+        base = "HKCU";
+    } else if (root == hkey::LocalMachine) {
+        base = "HKLM";
+    } else if (auto it = openKeys_.find(root); it != openKeys_.end()) {
+        base = it->second.path;
+    } else {
+        return std::nullopt;
+    }
+    std::string path = subKey.empty() ? base : base + "\\" + subKey;
+    std::string canonical = Canonical(path);
+    // A 32-bit process sees HKLM\Software through Wow6432Node unless it asks
+    // for the 64-bit view.
+    const bool toWow = (is32BitProcess && (access & access::Wow64_64Key) == 0) || (access & access::Wow64_32Key) != 0;
+    const std::string software = "HKLM\\SOFTWARE";
+    if (toWow && (canonical == software || canonical.starts_with(software + "\\")) &&
+        !canonical.starts_with(software + "\\WOW6432NODE")) {
+        canonical.insert(software.size(), "\\WOW6432NODE");
+    }
+    return canonical;
+}
+
+SimOs::Key* SimOs::FindKey(const std::string& canonical)
+{
+    auto it = keys_.find(canonical);
+    return it == keys_.end() ? nullptr : &it->second;
+}
+
+SimOs::OpenKeyInfo* SimOs::OpenedKey(Handle key)
+{
+    auto it = openKeys_.find(key);
+    return it == openKeys_.end() ? nullptr : &it->second;
+}
+
+Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    keyOpens.push_back({subKey, access});
+    key = 0;
+    if (auto injected = Injected("RegCreateKeyEx")) return *injected;
+    const auto path = KeyPathOf(root, subKey, access);
+    if (!path) return err::InvalidHandle;
+    if (Key* existing = FindKey(*path)) {
+        if (existing->unopenable || (existing->readOnly && WantsWrite(access))) return err::AccessDenied;
+    } else {
+        // The nearest existing ancestor must let subkeys be created.
+        std::string parent = ParentOf(*path);
+        while (!parent.empty() && !FindKey(parent)) parent = ParentOf(parent);
+        if (Key* ancestor = FindKey(parent); ancestor && (ancestor->readOnly || ancestor->unopenable)) {
+            return err::AccessDenied;
+        }
+        std::string spelled = *path;
+        AddKey(spelled);
+    }
+    key = NewHandle();
+    openKeys_[key] = {*path, access};
+    return err::Success;
+}
+
+Status SimOs::RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    keyOpens.push_back({subKey, access});
+    key = 0;
+    if (auto injected = Injected("RegOpenKeyEx")) return *injected;
+    const auto path = KeyPathOf(root, subKey, access);
+    if (!path) return err::InvalidHandle;
+    Key* existing = FindKey(*path);
+    if (!existing) return err::FileNotFound;
+    if (existing->unopenable || (existing->readOnly && WantsWrite(access))) return err::AccessDenied;
+    key = NewHandle();
+    openKeys_[key] = {*path, access};
+    return err::Success;
+}
+
+Status SimOs::RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
+                            std::span<const std::uint8_t> data)
+{
+    if (auto injected = Injected("RegSetValueEx")) return *injected;
+    OpenKeyInfo* opened = OpenedKey(key);
+    if (!opened) return err::InvalidHandle;
+    if ((opened->access & access::KeySetValue) == 0) return err::AccessDenied;
+    Key* target = FindKey(opened->path);
+    if (!target) return err::InvalidHandle;   // deleted meanwhile
+    PutValue(target->path, name, type, {data.begin(), data.end()});
+    return err::Success;
+}
+
+Status SimOs::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
+                              std::vector<std::uint8_t>* data, std::uint32_t* size)
+{
+    if (auto injected = Injected("RegQueryValueEx")) return *injected;
+    OpenKeyInfo* opened = OpenedKey(key);
+    if (!opened) return err::InvalidHandle;
+    Key* target = FindKey(opened->path);
+    if (!target) return err::InvalidHandle;
+    const RegValue* value = FindValue(target->path, name);
+    if (!value) return err::FileNotFound;
+    if (type) *type = value->type;
+    if (size) *size = static_cast<std::uint32_t>(value->data.size());
+    if (data) *data = value->data;
+    return err::Success;
+}
+
+Status SimOs::RegDeleteValue(Handle key, const std::string& name)
+{
+    if (auto injected = Injected("RegDeleteValue")) return *injected;
+    OpenKeyInfo* opened = OpenedKey(key);
+    if (!opened) return err::InvalidHandle;
+    if ((opened->access & access::KeySetValue) == 0) return err::AccessDenied;
+    Key* target = FindKey(opened->path);
+    if (!target) return err::InvalidHandle;
+    auto& values = target->values;
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return SameTextAscii(v.name, name); });
+    if (it == values.end()) return err::FileNotFound;
+    values.erase(it);
+    return err::Success;
+}
+
+Status SimOs::RegCloseKey(Handle key)
+{
+    return openKeys_.erase(key) ? err::Success : err::InvalidHandle;
+}
+
+// ---------------------------------------------------------------- files
+
+void SimOs::AddFolder(const std::string& path)
+{
+    std::string canonical = Canonical(path);
+    std::string spelled = path;
+    while (!spelled.empty() && spelled.back() == '\\') spelled.pop_back();
+    while (!canonical.empty()) {
+        folders_.try_emplace(canonical, spelled);
+        canonical = ParentOf(canonical);
+        spelled = ParentOf(spelled);
+    }
+}
+
+bool SimOs::FolderExists(const std::string& path) const { return folders_.contains(Canonical(path)); }
+
+void SimOs::PutFile(const std::string& path, std::vector<std::uint8_t> bytes)
+{
+    AddFolder(ParentOf(path));
+    files_[Canonical(path)] = File{path, std::move(bytes), false, false};
+}
+
+const std::vector<std::uint8_t>* SimOs::FileBytes(const std::string& path) const
+{
+    auto it = files_.find(Canonical(path));
+    return it == files_.end() ? nullptr : &it->second.bytes;
+}
+
+void SimOs::SetReadOnly(const std::string& path, bool readOnly) { files_.at(Canonical(path)).readOnly = readOnly; }
+
+void SimOs::HoldOpen(const std::string& path, bool held) { files_.at(Canonical(path)).heldOpen = held; }
+
+void SimOs::DenyFolder(const std::string& path) { deniedFolders_.insert(Canonical(path)); }
+
+std::vector<std::string> SimOs::FilesIn(const std::string& folder) const
+{
+    std::vector<std::string> names;
+    const std::string canonical = Canonical(folder);
+    for (const auto& [key, file] : files_) {
+        if (ParentOf(key) == canonical) names.push_back(file.path.substr(file.path.find_last_of('\\') + 1));
+    }
+    return names;
+}
+
+std::uint64_t SimOs::UsedBytes() const
+{
+    std::uint64_t used = 0;
+    for (const auto& [key, file] : files_) used += file.bytes.size();
+    return used;
+}
+
+std::uint32_t SimOs::GetFileAttributes(const std::string& path)
+{
+    const std::string canonical = Canonical(path);
+    if (folders_.contains(canonical)) return file::AttributeDirectory;
+    if (auto it = files_.find(canonical); it != files_.end()) {
+        return it->second.readOnly ? file::AttributeReadOnly : file::AttributeNormal;
+    }
+    return file::InvalidAttributes;
+}
+
+Status SimOs::CreateDirectory(const std::string& path)
+{
+    if (auto injected = Injected("CreateDirectory")) return *injected;
+    const std::string canonical = Canonical(path);
+    if (folders_.contains(canonical) || files_.contains(canonical)) return err::AlreadyExists;
+    const std::string parent = ParentOf(canonical);
+    if (!folders_.contains(parent)) return err::PathNotFound;
+    if (deniedFolders_.contains(parent)) return err::AccessDenied;
+    AddFolder(path);
+    return err::Success;
+}
+
+Status SimOs::CreateFile(const std::string& path, std::uint32_t, std::uint32_t, std::uint32_t disposition,
+                         std::uint32_t, Handle& handle)
+{
+    handle = 0;
+    if (auto injected = Injected("CreateFile")) return *injected;
+    if (path.empty()) return err::PathNotFound;
+    const std::string canonical = Canonical(path);
+    const std::string parent = ParentOf(canonical);
+    if (!folders_.contains(parent)) return err::PathNotFound;
+    if (folders_.contains(canonical)) return err::AccessDenied;
+    if (auto it = files_.find(canonical); it != files_.end()) {
+        if (it->second.heldOpen) return err::SharingViolation;
+        if (it->second.readOnly) return err::AccessDenied;
+        for (const auto& [h, open] : openFiles_) {
+            if (open.path == canonical) return err::SharingViolation;
+        }
+    } else if (deniedFolders_.contains(parent)) {
+        return err::AccessDenied;
+    }
+    if (disposition != file::CreateAlways) return err::InvalidParameter;
+    files_[canonical] = File{path, {}, false, false};
+    handle = NewHandle();
+    openFiles_[handle] = {canonical};
+    return err::Success;
+}
+
+Status SimOs::WriteFile(Handle handle, std::span<const std::uint8_t> data, std::uint32_t& written)
+{
+    written = 0;
+    if (auto injected = Injected("WriteFile")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    const std::uint64_t used = UsedBytes();
+    const std::uint64_t room = freeBytes > used ? freeBytes - used : 0;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(room, data.size()));
+    auto& bytes = files_.at(open->second.path).bytes;
+    bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
+    written = static_cast<std::uint32_t>(count);
+    return count < data.size() ? err::DiskFull : err::Success;
+}
+
+Status SimOs::CloseHandle(Handle handle)
+{
+    if (openFiles_.erase(handle) || tokens_.erase(handle)) return err::Success;
+    return err::InvalidHandle;
+}
+
+Status SimOs::MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags)
+{
+    if (auto injected = Injected("MoveFileEx")) return *injected;
+    const std::string source = Canonical(from);
+    const std::string target = Canonical(to);
+    auto it = files_.find(source);
+    if (it == files_.end()) return err::FileNotFound;
+    if (!folders_.contains(ParentOf(target))) return err::PathNotFound;
+    for (const auto& [h, open] : openFiles_) {
+        if (open.path == source || open.path == target) return err::SharingViolation;
+    }
+    if (auto existing = files_.find(target); existing != files_.end() && source != target) {
+        if ((flags & file::MoveReplaceExisting) == 0) return err::AlreadyExists;
+        if (existing->second.heldOpen) return err::SharingViolation;
+        if (existing->second.readOnly) return err::AccessDenied;
+    }
+    if (folders_.contains(target)) return err::AccessDenied;
+    File moved = std::move(it->second);
+    files_.erase(it);
+    moved.path = to;
+    files_[target] = std::move(moved);
+    return err::Success;
+}
+
+Status SimOs::DeleteFile(const std::string& path)
+{
+    auto it = files_.find(Canonical(path));
+    if (it == files_.end()) return err::FileNotFound;
+    if (it->second.readOnly) return err::AccessDenied;
+    if (it->second.heldOpen) return err::SharingViolation;
+    files_.erase(it);
+    return err::Success;
+}
+
+std::string SimOs::GetFullPathName(const std::string& path) { return path; }
+
+std::string SimOs::SystemErrorMessage(Status code)
+{
+    static const std::map<Status, std::string> texts = {
+        {err::FileNotFound, "The system cannot find the file specified."},
+        {err::PathNotFound, "The system cannot find the path specified."},
+        {err::AccessDenied, "Access is denied."},
+        {err::InvalidHandle, "The handle is invalid."},
+        {err::SharingViolation,
+         "The process cannot access the file because it is being used by another process."},
+        {err::DiskFull, "There is not enough space on the disk."},
+    };
+    auto it = texts.find(code);
+    return it != texts.end() ? it->second : "Error " + std::to_string(code) + ".";
+}
+
+// ---------------------------------------------------------------- resources
+
+void SimOs::PutResource(const ResId& name, const ResId& type, std::vector<std::uint8_t> bytes)
+{
+    resources_[ResourceKey(name, type)] = std::move(bytes);
+}
+
+std::optional<std::span<const std::uint8_t>> SimOs::FindResource(const ResId& name, const ResId& type)
+{
+    if (Injected("FindResource")) return std::nullopt;
+    auto it = resources_.find(ResourceKey(name, type));
+    if (it == resources_.end()) return std::nullopt;
+    return std::span<const std::uint8_t>(it->second);
+}
+
+// ---------------------------------------------------------------- shell
+
+bool SimOs::SHGetMalloc() { return mallocAvailable && !Injected("SHGetMalloc"); }
+
+std::string SimOs::CommonAppDataPath(Handle)
+{
+    if (Injected("SHGetSpecialFolderLocation")) return {};
+    return commonAppData;
+}
+
+void SimOs::ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show)
+{
+    shellRequests.push_back({owner, verb, file, show});
+}
+
+// ---------------------------------------------------------------- version
+
+void SimOs::PutVersionResource(const std::string& path, std::vector<std::uint8_t> block)
+{
+    versionResources_[Canonical(path)] = std::move(block);
+}
+
+std::uint32_t SimOs::GetFileVersionInfoSize(const std::string& path)
+{
+    if (Injected("GetFileVersionInfoSize")) return 0;
+    auto it = versionResources_.find(Canonical(path));
+    return it == versionResources_.end() ? 0 : static_cast<std::uint32_t>(it->second.size());
+}
+
+bool SimOs::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
+{
+    if (Injected("GetFileVersionInfo")) return false;
+    auto it = versionResources_.find(Canonical(path));
+    if (it == versionResources_.end()) return false;
+    std::copy_n(it->second.begin(), std::min(buffer.size(), it->second.size()), buffer.begin());
+    return true;
+}
+
+bool SimOs::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
+{
+    if (Injected("VerQueryValue")) return false;
+    const auto fixed = version::ReadFixedFileInfo(buffer);
+    if (!fixed) return false;
+    info = *fixed;
+    return true;
+}
+
+// ---------------------------------------------------------------- token and log-off
+
+bool SimOs::OpenProcessToken(std::uint32_t desiredAccess, Handle& token)
+{
+    events.push_back("OpenProcessToken " + std::to_string(desiredAccess));
+    token = 0;
+    if (Injected("OpenProcessToken")) return false;
+    token = NewHandle();
+    tokens_.insert(token);
+    return true;
+}
+
+bool SimOs::LookupPrivilegeValue(const std::string& name, std::uint64_t& luid)
+{
+    events.push_back("LookupPrivilegeValue " + name);
+    if (Injected("LookupPrivilegeValue") || name != "SeShutdownPrivilege") return false;
+    luid = shutdownLuid;
+    return true;
+}
+
+bool SimOs::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                                  std::uint32_t bufferLength, TokenPrivileges& previous,
+                                  std::uint32_t& returnLength)
+{
+    events.push_back("AdjustTokenPrivileges " + std::to_string(disableAll) + " " + std::to_string(bufferLength));
+    if (!tokens_.contains(token) || Injected("AdjustTokenPrivileges")) return false;
+    adjustments.push_back(newState);
+    previous = TokenPrivileges{1, newState.luid, 0};
+    returnLength = 16;
+    return true;
+}
+
+bool SimOs::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
+{
+    events.push_back("ExitWindowsEx " + std::to_string(flags) + " " + std::to_string(reason));
+    return exitWindowsAccepted && !Injected("ExitWindowsEx");
+}
+
+// ---------------------------------------------------------------- dialogs
+
+int SimOs::MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags)
+{
+    messageBoxes.push_back({owner, text, caption, flags});
+    if (dialogAnswers.empty()) return 1;   // IDOK
+    const int answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+}
+
+std::optional<int> SimOs::TaskDialogIndirect(const TaskDialogRequest& request)
+{
+    if (!taskDialogAvailable) return std::nullopt;
+    taskDialogs.push_back(request);
+    if (dialogAnswers.empty()) return 2;   // IDCANCEL
+    const int answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+}
+
+}  // namespace pelvane::platform

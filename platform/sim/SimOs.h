@@ -1,0 +1,171 @@
+#pragma once
+// A simulated Windows for host tests: registry with both views, a file system
+// under a drive letter, module resources, shell, version, token, log-off and
+// dialogs. Every operation can be made to fail with a chosen error code.
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/Platform.h"
+
+namespace pelvane::platform {
+
+class SimOs final : public Os {
+public:
+    SimOs();
+
+    // ---- fault injection: the next `times` calls of `operation` (its API name,
+    // e.g. "RegSetValueEx") fail with `code`; times < 0 means every call.
+    void Fail(const std::string& operation, Status code, int times = -1);
+    void ClearFailures() { failures_.clear(); }
+
+    // ---- registry. Paths are "HKLM\\..." or "HKCU\\..." as stored, after the
+    // 32-bit view's redirection (HKLM\\Software\\Wow6432Node\\...).
+    struct RegValue {
+        std::string name;
+        std::uint32_t type = 0;
+        std::vector<std::uint8_t> data;
+    };
+    bool is32BitProcess = true;
+    void AddKey(const std::string& path);
+    void RemoveKey(const std::string& path);   // with its subkeys
+    bool KeyExists(const std::string& path) const;
+    void SetKeyReadOnly(const std::string& path, bool readOnly = true);    // opens for writing are refused
+    void SetKeyUnopenable(const std::string& path, bool unopenable = true);
+    void PutValue(const std::string& keyPath, const std::string& name, std::uint32_t type,
+                  std::vector<std::uint8_t> data);
+    void PutString(const std::string& keyPath, const std::string& name, const std::string& text);
+    const RegValue* FindValue(const std::string& keyPath, const std::string& name) const;
+    std::size_t OpenKeyCount() const { return openKeys_.size(); }
+    // Every access mask passed to RegCreateKeyEx / RegOpenKeyEx, in order.
+    std::vector<std::pair<std::string, std::uint32_t>> keyOpens;
+
+    // ---- file system. Paths are Windows paths ("C:\\ProgramData\\...").
+    void AddFolder(const std::string& path);
+    bool FolderExists(const std::string& path) const;
+    void PutFile(const std::string& path, std::vector<std::uint8_t> bytes);
+    const std::vector<std::uint8_t>* FileBytes(const std::string& path) const;
+    void SetReadOnly(const std::string& path, bool readOnly = true);
+    void HoldOpen(const std::string& path, bool held = true);   // as by another process, sharing nothing
+    void DenyFolder(const std::string& path);                   // nothing may be created inside it
+    std::vector<std::string> FilesIn(const std::string& folder) const;
+    std::uint64_t freeBytes = UINT64_MAX;
+    std::size_t OpenFileCount() const { return openFiles_.size(); }
+
+    // ---- resources of the running module, and the module itself.
+    void PutResource(const ResId& name, const ResId& type, std::vector<std::uint8_t> bytes);
+    std::string moduleFileName = "C:\\Program Files\\Pelvane\\Pelvane.exe";
+
+    // ---- shell
+    bool mallocAvailable = true;
+    std::string commonAppData = "C:\\ProgramData";
+    struct ShellRequest {
+        Handle owner;
+        std::string verb, file;
+        int show;
+    };
+    std::vector<ShellRequest> shellRequests;
+
+    // ---- version resources, by file path
+    void PutVersionResource(const std::string& path, std::vector<std::uint8_t> block);
+
+    // ---- token and log-off
+    std::uint32_t platformId = VerPlatformWin32Nt;
+    std::uint64_t shutdownLuid = 0x13;
+    std::vector<std::string> events;   // "OpenProcessToken 40", "Adjust ...", "ExitWindowsEx 4 0", ...
+    std::vector<TokenPrivileges> adjustments;
+    bool exitWindowsAccepted = true;
+
+    // ---- dialogs
+    struct MessageBoxCall {
+        Handle owner;
+        std::string text, caption;
+        std::uint32_t flags;
+    };
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<TaskDialogRequest> taskDialogs;
+    bool taskDialogAvailable = true;
+    std::deque<int> dialogAnswers;   // taken in turn; IDOK / IDCANCEL when none is left
+    Handle activeWindow = 0;
+
+    // ---- Os
+    Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
+                         std::span<const std::uint8_t> data) override;
+    Status RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type, std::vector<std::uint8_t>* data,
+                           std::uint32_t* size) override;
+    Status RegDeleteValue(Handle key, const std::string& name) override;
+    Status RegCloseKey(Handle key) override;
+    std::uint32_t GetFileAttributes(const std::string& path) override;
+    Status CreateDirectory(const std::string& path) override;
+    Status CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
+                      std::uint32_t attributes, Handle& file) override;
+    Status WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written) override;
+    Status CloseHandle(Handle handle) override;
+    Status MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags) override;
+    Status DeleteFile(const std::string& path) override;
+    std::string GetFullPathName(const std::string& path) override;
+    std::string SystemErrorMessage(Status code) override;
+    std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) override;
+    std::string ModuleFileName() override { return moduleFileName; }
+    bool SHGetMalloc() override;
+    std::string CommonAppDataPath(Handle owner) override;
+    void ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show) override;
+    std::uint32_t GetFileVersionInfoSize(const std::string& path) override;
+    bool GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer) override;
+    bool VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info) override;
+    std::uint32_t PlatformId() override { return platformId; }
+    bool OpenProcessToken(std::uint32_t desiredAccess, Handle& token) override;
+    bool LookupPrivilegeValue(const std::string& name, std::uint64_t& luid) override;
+    bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                               std::uint32_t bufferLength, TokenPrivileges& previous,
+                               std::uint32_t& returnLength) override;
+    bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
+    int MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
+    std::optional<int> TaskDialogIndirect(const TaskDialogRequest& request) override;
+    Handle GetActiveWindow() override { return activeWindow; }
+
+private:
+    struct Key {
+        std::string path;   // as first spelled
+        std::vector<RegValue> values;
+        bool readOnly = false;
+        bool unopenable = false;
+    };
+    struct OpenKeyInfo {
+        std::string path;   // canonical (upper case)
+        std::uint32_t access;
+    };
+    struct File {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+        bool readOnly = false;
+        bool heldOpen = false;
+    };
+    struct OpenFile {
+        std::string path;   // canonical
+    };
+
+    std::optional<Status> Injected(const std::string& operation);
+    Handle NewHandle() { return nextHandle_ += 4; }
+    std::optional<std::string> KeyPathOf(Handle root, const std::string& subKey, std::uint32_t access) const;
+    Key* FindKey(const std::string& canonical);
+    OpenKeyInfo* OpenedKey(Handle key);
+    std::uint64_t UsedBytes() const;
+
+    std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
+    std::map<std::string, Key> keys_;                 // by canonical path
+    std::map<Handle, OpenKeyInfo> openKeys_;
+    std::map<std::string, File> files_;               // by canonical path
+    std::map<std::string, std::string> folders_;      // canonical -> as spelled
+    std::set<std::string> deniedFolders_;
+    std::map<Handle, OpenFile> openFiles_;
+    std::map<std::string, std::vector<std::uint8_t>> resources_;   // "TYPE/NAME", upper case
+    std::set<Handle> tokens_;
+    std::map<std::string, std::vector<std::uint8_t>> versionResources_;   // by canonical path
+    Handle nextHandle_ = 0x1000;
+};
+
+}  // namespace pelvane::platform

@@ -1,0 +1,326 @@
+#include "platform/win32/Win32Os.h"
+
+#include "platform/win32/WindowsApi.h"
+
+#include "platform/Text.h"
+
+namespace pelvane::platform {
+
+namespace {
+
+std::wstring W(const std::string& text)
+{
+    const std::u16string wide = Utf16(text);
+    return {wide.begin(), wide.end()};
+}
+
+std::string U(const wchar_t* text) { return Utf8(reinterpret_cast<const char16_t*>(text)); }
+
+HKEY Key(Handle handle) { return reinterpret_cast<HKEY>(handle); }
+HWND Window(Handle handle) { return reinterpret_cast<HWND>(handle); }
+
+// A resource id as the W functions take it: MAKEINTRESOURCE or a text.
+class ResName {
+public:
+    explicit ResName(const ResId& id)
+    {
+        if (const auto* number = std::get_if<std::uint16_t>(&id)) {
+            number_ = *number;
+        } else {
+            text_ = W(std::get<std::string>(id));
+        }
+    }
+    LPCWSTR Get() const { return text_.empty() ? MAKEINTRESOURCEW(number_) : text_.c_str(); }
+
+private:
+    std::uint16_t number_ = 0;
+    std::wstring text_;
+};
+
+}  // namespace
+
+Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    HKEY opened = nullptr;
+    const LONG status = ::RegCreateKeyExW(Key(root), W(subKey).c_str(), 0, nullptr, 0, access, nullptr, &opened, nullptr);
+    key = reinterpret_cast<Handle>(opened);
+    return static_cast<Status>(status);
+}
+
+Status Win32Os::RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    HKEY opened = nullptr;
+    const LONG status = ::RegOpenKeyExW(Key(root), W(subKey).c_str(), 0, access, &opened);
+    key = reinterpret_cast<Handle>(opened);
+    return static_cast<Status>(status);
+}
+
+Status Win32Os::RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
+                              std::span<const std::uint8_t> data)
+{
+    return static_cast<Status>(::RegSetValueExW(Key(key), W(name).c_str(), 0, type, data.data(),
+                                                static_cast<DWORD>(data.size())));
+}
+
+Status Win32Os::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
+                                std::vector<std::uint8_t>* data, std::uint32_t* size)
+{
+    const std::wstring wideName = W(name);
+    DWORD valueType = 0;
+    DWORD length = 0;
+    LONG status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, nullptr, &length);
+    if (status == ERROR_SUCCESS && data) {
+        data->assign(length, 0);
+        status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, data->data(), &length);
+        data->resize(length);
+    }
+    if (type) *type = valueType;
+    if (size) *size = length;
+    return static_cast<Status>(status);
+}
+
+Status Win32Os::RegDeleteValue(Handle key, const std::string& name)
+{
+    return static_cast<Status>(::RegDeleteValueW(Key(key), W(name).c_str()));
+}
+
+Status Win32Os::RegCloseKey(Handle key) { return static_cast<Status>(::RegCloseKey(Key(key))); }
+
+std::uint32_t Win32Os::GetFileAttributes(const std::string& path) { return ::GetFileAttributesW(W(path).c_str()); }
+
+Status Win32Os::CreateDirectory(const std::string& path)
+{
+    return ::CreateDirectoryW(W(path).c_str(), nullptr) ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share,
+                           std::uint32_t disposition, std::uint32_t attributes, Handle& file)
+{
+    const HANDLE handle = ::CreateFileW(W(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        file = 0;
+        return ::GetLastError();
+    }
+    file = reinterpret_cast<Handle>(handle);
+    return err::Success;
+}
+
+Status Win32Os::WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written)
+{
+    DWORD count = 0;
+    const BOOL ok = ::WriteFile(reinterpret_cast<HANDLE>(file), data.data(), static_cast<DWORD>(data.size()), &count,
+                                nullptr);
+    written = count;
+    return ok ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::CloseHandle(Handle handle)
+{
+    return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags)
+{
+    return ::MoveFileExW(W(from).c_str(), W(to).c_str(), flags) ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::DeleteFile(const std::string& path)
+{
+    return ::DeleteFileW(W(path).c_str()) ? err::Success : ::GetLastError();
+}
+
+std::string Win32Os::GetFullPathName(const std::string& path)
+{
+    if (path.empty()) return {};
+    const std::wstring wide = W(path);
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    full.resize(length);
+    return U(full.c_str());
+}
+
+std::string Win32Os::SystemErrorMessage(Status code)
+{
+    wchar_t buffer[512] = {};
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                              FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                          nullptr, code, 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    if (length == 0) return {};
+    std::string text = U(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::optional<std::span<const std::uint8_t>> Win32Os::FindResource(const ResId& name, const ResId& type)
+{
+    const ResName resName(name);
+    const ResName resType(type);
+    HRSRC info = ::FindResourceW(nullptr, resName.Get(), resType.Get());
+    if (!info) return std::nullopt;
+    HGLOBAL loaded = ::LoadResource(nullptr, info);
+    const DWORD size = ::SizeofResource(nullptr, info);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes) return std::nullopt;
+    return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size);
+}
+
+std::string Win32Os::ModuleFileName()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return U(path);
+}
+
+bool Win32Os::SHGetMalloc()
+{
+    IMalloc* allocator = nullptr;
+    if (FAILED(::SHGetMalloc(&allocator)) || !allocator) return false;
+    allocator->Release();
+    return true;
+}
+
+std::string Win32Os::CommonAppDataPath(Handle owner)
+{
+    IMalloc* allocator = nullptr;
+    if (FAILED(::SHGetMalloc(&allocator)) || !allocator) return {};
+    LPITEMIDLIST items = nullptr;
+    wchar_t buffer[MAX_PATH + 1] = {};
+    ::SHGetSpecialFolderLocation(Window(owner), CSIDL_COMMON_APPDATA, &items);
+    if (items) {
+        ::SHGetPathFromIDListW(items, buffer);
+        allocator->Free(items);
+    }
+    allocator->Release();
+    return U(buffer);
+}
+
+void Win32Os::ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show)
+{
+    ::ShellExecuteW(Window(owner), W(verb).c_str(), W(file).c_str(), nullptr, nullptr, show);
+}
+
+std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
+{
+    DWORD unused = 0;
+    return ::GetFileVersionInfoSizeW(W(path).c_str(), &unused);
+}
+
+bool Win32Os::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
+{
+    return ::GetFileVersionInfoW(W(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
+}
+
+bool Win32Os::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
+{
+    void* fixed = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {
+        return false;
+    }
+    const auto* source = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    info = {source->dwSignature,        source->dwStrucVersion,     source->dwFileVersionMS, source->dwFileVersionLS,
+            source->dwProductVersionMS, source->dwProductVersionLS, source->dwFileFlagsMask, source->dwFileFlags,
+            source->dwFileOS,           source->dwFileType,         source->dwFileSubtype,   source->dwFileDateMS,
+            source->dwFileDateLS};
+    return true;
+}
+
+std::uint32_t Win32Os::PlatformId()
+{
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ::GetVersionExW(&version);
+#pragma GCC diagnostic pop
+    return version.dwPlatformId;
+}
+
+bool Win32Os::OpenProcessToken(std::uint32_t desiredAccess, Handle& token)
+{
+    HANDLE opened = nullptr;
+    const BOOL ok = ::OpenProcessToken(::GetCurrentProcess(), desiredAccess, &opened);
+    token = reinterpret_cast<Handle>(opened);
+    return ok != FALSE;
+}
+
+bool Win32Os::LookupPrivilegeValue(const std::string& name, std::uint64_t& luid)
+{
+    LUID id = {};
+    if (!::LookupPrivilegeValueW(nullptr, W(name).c_str(), &id)) return false;
+    luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.HighPart)) << 32) | id.LowPart;
+    return true;
+}
+
+bool Win32Os::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                                    std::uint32_t bufferLength, TokenPrivileges& previous,
+                                    std::uint32_t& returnLength)
+{
+    static_assert(sizeof(TOKEN_PRIVILEGES) == 16);
+    TOKEN_PRIVILEGES state = {};
+    state.PrivilegeCount = newState.privilegeCount;
+    state.Privileges[0].Luid.LowPart = static_cast<DWORD>(newState.luid);
+    state.Privileges[0].Luid.HighPart = static_cast<LONG>(newState.luid >> 32);
+    state.Privileges[0].Attributes = newState.attributes;
+    TOKEN_PRIVILEGES before = {};
+    DWORD length = returnLength;
+    const BOOL ok = ::AdjustTokenPrivileges(reinterpret_cast<HANDLE>(token), disableAll, &state, bufferLength,
+                                            &before, &length);
+    previous = {before.PrivilegeCount,
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(before.Privileges[0].Luid.HighPart)) << 32) |
+                    before.Privileges[0].Luid.LowPart,
+                before.Privileges[0].Attributes};
+    returnLength = length;
+    return ok != FALSE;
+}
+
+bool Win32Os::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
+{
+    return ::ExitWindowsEx(flags, reason) != FALSE;
+}
+
+int Win32Os::MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags)
+{
+    return ::MessageBoxW(Window(owner), W(text).c_str(), W(caption).c_str(), flags);
+}
+
+std::optional<int> Win32Os::TaskDialogIndirect(const TaskDialogRequest& request)
+{
+    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+    const auto function =
+        comctl ? reinterpret_cast<TaskDialogIndirectFn>(
+                     reinterpret_cast<void*>(::GetProcAddress(comctl, "TaskDialogIndirect")))
+               : nullptr;
+    if (!function) return std::nullopt;
+
+    const std::wstring title = W(request.title);
+    const std::wstring content = W(request.content);
+    std::vector<std::wstring> captions;
+    for (const auto& button : request.buttons) captions.push_back(W(button.caption));
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+        buttons.push_back({request.buttons[i].id, captions[i].c_str()});
+    }
+    TASKDIALOGCONFIG config = {};
+    config.cbSize = sizeof(config);
+    config.hwndParent = Window(request.owner);
+    config.hInstance = ::GetModuleHandleW(nullptr);
+    config.dwFlags = request.allowCancel ? TDF_ALLOW_DIALOG_CANCELLATION : 0;
+    config.pszWindowTitle = title.c_str();
+    const PCWSTR icons[] = {nullptr, TD_WARNING_ICON, TD_ERROR_ICON, TD_INFORMATION_ICON};
+    config.pszMainIcon = icons[static_cast<int>(request.icon)];
+    config.pszContent = content.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.data();
+    config.nDefaultButton = request.defaultButton;
+    int pressed = IDCANCEL;
+    if (FAILED(function(&config, &pressed, nullptr, nullptr))) return IDCANCEL;
+    return pressed;
+}
+
+Handle Win32Os::GetActiveWindow() { return reinterpret_cast<Handle>(::GetActiveWindow()); }
+
+}  // namespace pelvane::platform

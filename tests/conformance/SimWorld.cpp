@@ -1,0 +1,54 @@
+#include "platform/sim/SimOs.h"
+#include "tests/conformance/World.h"
+
+namespace pelvane::conformance {
+namespace {
+
+using namespace platform;
+
+class SimWorld final : public World {
+public:
+    SimWorld()
+    {
+        os_.PutResource(std::string("CONFORMANCEBLOB"), RtRcData, {kBlobText.begin(), kBlobText.end()});
+        os_.AddFolder(kScratch);
+    }
+    platform::Os& Os() override { return os_; }
+    std::string ScratchFolder() override { return kScratch; }
+    void PutFile(const std::string& path, const std::string& bytes) override
+    {
+        os_.PutFile(path, {bytes.begin(), bytes.end()});
+    }
+    std::optional<std::string> ReadFile(const std::string& path) override
+    {
+        const auto* bytes = os_.FileBytes(path);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    }
+    void SetReadOnly(const std::string& path) override { os_.SetReadOnly(path); }
+    std::shared_ptr<void> HoldOpen(const std::string& path) override
+    {
+        os_.HoldOpen(path);
+        return std::shared_ptr<void>(nullptr, [this, path](void*) { os_.HoldOpen(path, false); });
+    }
+    std::vector<std::string> FilesIn(const std::string& folder) override { return os_.FilesIn(folder); }
+    void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
+    {
+        const std::string base = root == hkey::LocalMachine ? "HKLM\\" : "HKCU\\";
+        std::string full = base + path;
+        if (root == hkey::LocalMachine && view == access::Wow64_32Key) {
+            full = "HKLM\\Software\\Wow6432Node\\" + path.substr(path.find('\\') + 1);
+        }
+        os_.RemoveKey(full);
+    }
+
+private:
+    static constexpr const char* kScratch = "C:\\Scratch";
+    SimOs os_;
+};
+
+}  // namespace
+
+std::unique_ptr<World> MakeWorld() { return std::make_unique<SimWorld>(); }
+
+}  // namespace pelvane::conformance

@@ -1,0 +1,121 @@
+#include "platform/Text.h"
+#include "platform/win32/Win32Os.h"
+#include "platform/win32/WindowsApi.h"
+#include "tests/conformance/World.h"
+
+namespace pelvane::conformance {
+namespace {
+
+using namespace platform;
+
+std::wstring W(const std::string& text)
+{
+    const std::u16string wide = Utf16(text);
+    return {wide.begin(), wide.end()};
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(child.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+class Win32World final : public World {
+public:
+    Win32World()
+    {
+        wchar_t temp[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        std::wstring base = temp;
+        if (!base.empty() && base.back() == L'\\') base.pop_back();
+        scratch_ = base + L"\\pelvane-conformance-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(counter_++);
+        RemoveTree(scratch_);
+        ::CreateDirectoryW(scratch_.c_str(), nullptr);
+    }
+    ~Win32World() override { RemoveTree(scratch_); }
+
+    platform::Os& Os() override { return os_; }
+    std::string ScratchFolder() override { return Utf8(reinterpret_cast<const char16_t*>(scratch_.c_str())); }
+    void PutFile(const std::string& path, const std::string& bytes) override
+    {
+        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        DWORD written = 0;
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+    std::optional<std::string> ReadFile(const std::string& path) override
+    {
+        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        std::string bytes(::GetFileSize(file, nullptr), '\0');
+        DWORD read = 0;
+        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+        ::CloseHandle(file);
+        bytes.resize(read);
+        return bytes;
+    }
+    void SetReadOnly(const std::string& path) override
+    {
+        ::SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    std::shared_ptr<void> HoldOpen(const std::string& path) override
+    {
+        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        return std::shared_ptr<void>(file, [](HANDLE h) {
+            if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        });
+    }
+    std::vector<std::string> FilesIn(const std::string& folder) override
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((W(folder) + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                names.push_back(Utf8(reinterpret_cast<const char16_t*>(found.cFileName)));
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return names;
+    }
+    void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
+    {
+        HKEY parent = nullptr;
+        const std::string parentPath = path.substr(0, path.find_last_of('\\'));
+        const std::string leaf = path.substr(path.find_last_of('\\') + 1);
+        if (::RegOpenKeyExW(reinterpret_cast<HKEY>(root), W(parentPath).c_str(), 0, KEY_ALL_ACCESS | view, &parent) ==
+            ERROR_SUCCESS) {
+            ::RegDeleteTreeW(parent, W(leaf).c_str());
+            ::RegCloseKey(parent);
+        }
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::wstring scratch_;
+    Win32Os os_;
+};
+
+}  // namespace
+
+std::unique_ptr<World> MakeWorld() { return std::make_unique<Win32World>(); }
+
+}  // namespace pelvane::conformance

@@ -1,0 +1,31 @@
+#pragma once
+// What the conformance suite needs beyond the platform calls themselves: a
+// scratch area on each backend, and ways to arrange files as a user could.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace pelvane::conformance {
+
+// The module carries this resource (RCDATA "CONFORMANCEBLOB") with these bytes.
+inline const std::string kBlobText = "Pelvane conformance blob\n";
+
+class World {
+public:
+    virtual ~World() = default;
+    virtual platform::Os& Os() = 0;
+    virtual std::string ScratchFolder() = 0;   // exists and is empty
+    virtual void PutFile(const std::string& path, const std::string& bytes) = 0;
+    virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+    virtual void SetReadOnly(const std::string& path) = 0;
+    virtual std::shared_ptr<void> HoldOpen(const std::string& path) = 0;   // held while the result lives
+    virtual std::vector<std::string> FilesIn(const std::string& folder) = 0;
+    virtual void DeleteKeyTree(platform::Handle root, const std::string& path, std::uint32_t view) = 0;
+};
+
+std::unique_ptr<World> MakeWorld();   // one per backend
+
+}  // namespace pelvane::conformance
