@@ -7,6 +7,18 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp)
 target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 version user32 comctl32)
 
+configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvane.rc @ONLY)
+add_executable(Pelvane WIN32
+    app/win32/Main.cpp
+    ui/win32/FormView.cpp
+    ui/win32/Gdiplus.cpp
+    ${PELVANE_GENERATED}/Pelvane.rc
+)
+set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
+    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
+target_link_libraries(Pelvane PRIVATE pelvane_win32 gdiplus shlwapi gdi32 uuid)
+target_link_options(Pelvane PRIVATE -municode)
+
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

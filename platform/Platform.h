@@ -87,6 +87,7 @@ struct TokenPrivileges {
     std::uint64_t luid = 0;
     std::uint32_t attributes = 0;
 };
+constexpr std::uint32_t kTokenPrivilegesSize = 16;   // as Windows lays it out: count, LUID, attributes
 constexpr std::uint32_t SePrivilegeEnabled = 2;
 constexpr std::uint32_t TokenAdjustPrivileges = 0x20;
 constexpr std::uint32_t TokenQuery = 0x08;

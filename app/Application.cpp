@@ -1,0 +1,95 @@
+#include "app/Application.h"
+
+#include "platform/Text.h"
+
+namespace pelvane {
+
+namespace {
+constexpr std::uint32_t MB_OK = 0x0;
+constexpr std::uint32_t MB_ICONERROR = 0x10;
+}  // namespace
+
+std::string ApplicationTitle(std::string_view modulePath)
+{
+    std::u16string name = Utf16(modulePath.substr(std::min(modulePath.size(), modulePath.find_last_of('\\') + 1)));
+    if (const auto dot = name.find(u'.'); dot != std::u16string::npos) name.resize(dot);
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (name[i] >= u'A' && name[i] <= u'Z') name[i] = static_cast<char16_t>(name[i] - u'A' + u'a');
+        // Latin-1 and Latin Extended capitals, as the system lower-cases them.
+        else if ((name[i] >= 0xC0 && name[i] <= 0xDE && name[i] != 0xD7)) name[i] = static_cast<char16_t>(name[i] + 0x20);
+    }
+    return Utf8(name);
+}
+
+std::string ErrorBoxText(const std::exception& error)
+{
+    std::string text = error.what();
+    if (const auto* exception = dynamic_cast<const Exception*>(&error)) {
+        for (const Exception* inner = exception->Inner(); inner; inner = inner->Inner()) {
+            if (!inner->Message().empty()) text = inner->Message();
+        }
+    }
+    const std::u16string wide = Utf16(text);
+    if (!wide.empty() && wide.back() > u'.') text += '.';
+    return text;
+}
+
+TApplication::TApplication(platform::Os& os, AppHost& host)
+    : os_(os), host_(host), title_(ApplicationTitle(os.ModuleFileName()))
+{
+}
+
+void TApplication::Initialize() { host_.InitializeCom(); }
+
+void TApplication::AdoptForm(ui::TForm& form)
+{
+    const bool first = mainForm_ == nullptr;
+    if (first) {
+        mainForm_ = &form;
+        form.OnClose = [this] { Terminate(); };
+    }
+    host_.CreateView(form, first && MainFormOnTaskBar);
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ && !terminated_) host_.RunLoop(*mainForm_);
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_) return;
+    terminated_ = true;
+    host_.PostQuit();
+}
+
+void TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        // the silent abort shows nothing
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception("Unbekannte Ausnahme"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    platform::Handle owner = os_.GetActiveWindow();
+    if (owner == 0) owner = host_.HiddenWindow();
+    os_.MessageBox(owner, ErrorBoxText(error), title_, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace pelvane

@@ -1,0 +1,66 @@
+// The log-off offer after every successful "Apply": the shell shows a changed
+// overlay only in a new logon session.
+#include "Settings.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "ui/frmPelvane.h"
+
+namespace pelvane {
+
+using namespace platform;
+
+namespace {
+constexpr std::uint32_t kAccess64 = access::KeyAllAccess | access::Wow64_64Key;   // 0xF013F
+constexpr std::uint32_t EWX_LOGOFF = 0;
+constexpr std::uint32_t EWX_FORCE = 4;
+constexpr int IDYES = 6;
+}  // namespace
+
+void TfrmPelvane::AskForLogout()
+{
+    const std::string question = siLang->GetText("sLogout");
+    const int answer = siLang->MessageDlg(question, i18n::TMsgDlgType::mtConfirmation,
+                                          {i18n::TMsgDlgBtn::mbYes, i18n::TMsgDlgBtn::mbNo}, 0);
+    if (answer == IDYES) {
+        AddRunOnceDonation();
+        ExitWindowsSession(EWX_LOGOFF | EWX_FORCE);
+    } else {
+        ShowDonation();
+    }
+    Close();
+}
+
+void TfrmPelvane::AddRunOnceDonation()
+{
+    TRegistry reg(os_);
+    reg.SetAccess(kAccess64);
+    reg.SetRootKey(hkey::CurrentUser);
+    if (reg.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", false)) {
+        reg.WriteString("PelvaneThanks", std::string("cmd /c start ") + settings::DonationPage);
+        reg.CloseKey();
+    }
+}
+
+bool TfrmPelvane::ExitWindowsSession(std::uint32_t flags)
+{
+    if (os_.PlatformId() == VerPlatformWin32Nt) {
+        platform::Handle token = 0;
+        if (os_.OpenProcessToken(TokenAdjustPrivileges | TokenQuery, token)) {
+            TokenPrivileges privileges;
+            TokenPrivileges previous;
+            std::uint32_t returned = 0;
+            if (os_.LookupPrivilegeValue("SeShutdownPrivilege", privileges.luid)) {
+                privileges.privilegeCount = 1;
+                privileges.attributes = SePrivilegeEnabled;
+                // The result does not matter: the request below tells.
+                os_.AdjustTokenPrivileges(token, false, privileges, kTokenPrivilegesSize, previous, returned);
+            }
+            os_.CloseHandle(token);
+        }
+    }
+    return os_.ExitWindowsEx(flags, 0);
+}
+
+void TfrmPelvane::ShowDonation() { OpenWebAddress(os_, Handle, settings::DonationPage); }
+
+}  // namespace pelvane

@@ -1,0 +1,440 @@
+#include "ui/FormReader.h"
+
+#include <cctype>
+
+namespace pelvane::ui {
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    LayoutObject Object()
+    {
+        Expect("object");
+        LayoutObject object;
+        object.name = Identifier();
+        SkipBlanks();
+        if (!Take(':')) Fail("':' expected");
+        object.className = Identifier();
+        for (;;) {
+            SkipBlanks();
+            if (AtWord("end")) {
+                Expect("end");
+                return object;
+            }
+            if (AtWord("object")) {
+                object.children.push_back(Object());
+                continue;
+            }
+            std::string property = Identifier();
+            while (Take('.')) property += "." + Identifier();
+            SkipBlanks();
+            if (!Take('=')) Fail("'=' expected after " + property);
+            object.properties.emplace_back(property, Value());
+        }
+    }
+
+    void End()
+    {
+        SkipBlanks();
+        if (at_ != text_.size()) Fail("text after the last 'end'");
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) line += text_[i] == '\n';
+        throw EParserError(what + " in Zeile " + std::to_string(line));
+    }
+
+    void SkipBlanks()
+    {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    }
+
+    bool Take(char c)
+    {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool AtWord(std::string_view word) const
+    {
+        if (text_.substr(at_, word.size()) != word) return false;
+        const std::size_t after = at_ + word.size();
+        return after >= text_.size() || !(std::isalnum(static_cast<unsigned char>(text_[after])) || text_[after] == '_');
+    }
+
+    void Expect(std::string_view word)
+    {
+        SkipBlanks();
+        if (!AtWord(word)) Fail("'" + std::string(word) + "' expected");
+        at_ += word.size();
+    }
+
+    std::string Identifier()
+    {
+        SkipBlanks();
+        const std::size_t start = at_;
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_')) ++at_;
+        if (start == at_) Fail("name expected");
+        return std::string(text_.substr(start, at_ - start));
+    }
+
+    static void AppendCodePoint(std::string& out, unsigned long cp)
+    {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | ((cp >> 12) & 0x0F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    std::string Text()
+    {
+        std::string out;
+        for (;;) {
+            if (Take('\'')) {
+                for (;;) {
+                    if (at_ >= text_.size() || text_[at_] == '\n') Fail("unterminated text");
+                    if (text_[at_] == '\'') {
+                        if (at_ + 1 < text_.size() && text_[at_ + 1] == '\'') {
+                            out += '\'';
+                            at_ += 2;
+                            continue;
+                        }
+                        ++at_;
+                        break;
+                    }
+                    out += text_[at_++];
+                }
+            } else if (Take('#')) {
+                const std::size_t start = at_;
+                while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+                if (start == at_) Fail("character code expected");
+                AppendCodePoint(out, std::stoul(std::string(text_.substr(start, at_ - start))));
+            } else {
+                const std::size_t mark = at_;
+                SkipBlanks();
+                if (Take('+')) {
+                    SkipBlanks();
+                    continue;
+                }
+                at_ = mark;
+                return out;
+            }
+        }
+    }
+
+    LayoutValue Value()
+    {
+        SkipBlanks();
+        LayoutValue value;
+        if (at_ >= text_.size()) Fail("value expected");
+        const char c = text_[at_];
+        if (c == '\'' || c == '#') {
+            value.kind = LayoutValue::Kind::String;
+            value.text = Text();
+        } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+            const std::size_t start = at_++;
+            while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+            value.integer = std::stoll(std::string(text_.substr(start, at_ - start)));
+        } else if (Take('[')) {
+            value.kind = LayoutValue::Kind::Set;
+            SkipBlanks();
+            while (!Take(']')) {
+                value.items.push_back(Identifier());
+                SkipBlanks();
+                Take(',');
+                SkipBlanks();
+            }
+        } else if (Take('(')) {
+            // a list of texts, as a string list property stores its lines
+            value.kind = LayoutValue::Kind::Set;
+            SkipBlanks();
+            while (!Take(')')) {
+                if (at_ >= text_.size()) Fail("unterminated list");
+                value.items.push_back(Text());
+                SkipBlanks();
+            }
+        } else if (Take('{')) {
+            value.kind = LayoutValue::Kind::Binary;
+            int high = -1;
+            for (;;) {
+                if (at_ >= text_.size()) Fail("unterminated binary data");
+                const char h = text_[at_++];
+                if (h == '}') break;
+                if (std::isspace(static_cast<unsigned char>(h))) continue;
+                if (!std::isxdigit(static_cast<unsigned char>(h))) Fail("hex digit expected");
+                const int nibble = std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::toupper(h) - 'A' + 10);
+                if (high < 0) {
+                    high = nibble;
+                } else {
+                    value.bytes.push_back(static_cast<std::uint8_t>(high << 4 | nibble));
+                    high = -1;
+                }
+            }
+            if (high >= 0) Fail("odd number of hex digits");
+        } else {
+            value.kind = LayoutValue::Kind::Ident;
+            value.text = Identifier();
+        }
+        return value;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+using Kind = LayoutValue::Kind;
+
+[[noreturn]] void Unplaceable(const TComponent& component, const std::string& property)
+{
+    throw EReadError("Fehler beim Lesen von " + component.Name() + "." + property + ": Eigenschaft " + property +
+                     " existiert nicht");
+}
+
+int Integer(const TComponent& component, const std::string& property, const LayoutValue& value)
+{
+    if (value.kind != Kind::Integer) Unplaceable(component, property);
+    return static_cast<int>(value.integer);
+}
+
+bool Boolean(const TComponent& component, const std::string& property, const LayoutValue& value)
+{
+    if (value.kind != Kind::Ident || (value.text != "True" && value.text != "False")) Unplaceable(component, property);
+    return value.text == "True";
+}
+
+// The identifiers the layout may use for numbers.
+const std::map<std::string, long long>& NamedNumbers()
+{
+    static const std::map<std::string, long long> names = {
+        {"clBtnFace", clBtnFace},     {"clWindowText", clWindowText}, {"crDefault", crDefault},
+        {"crHandPoint", crHandPoint}, {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    };
+    return names;
+}
+
+long long Number(const TComponent& component, const std::string& property, const LayoutValue& value)
+{
+    if (value.kind == Kind::Integer) return value.integer;
+    if (value.kind == Kind::Ident) {
+        if (auto it = NamedNumbers().find(value.text); it != NamedNumbers().end()) return it->second;
+    }
+    Unplaceable(component, property);
+}
+
+template <class E>
+E Enum(const TComponent& component, const std::string& property, const LayoutValue& value,
+       std::initializer_list<std::pair<const char*, E>> names)
+{
+    if (value.kind == Kind::Ident) {
+        for (const auto& [name, e] : names) {
+            if (value.text == name) return e;
+        }
+    }
+    Unplaceable(component, property);
+}
+
+bool SetFontProperty(TControl& control, const std::string& property, const LayoutValue& value)
+{
+    if (!property.starts_with("Font.")) return false;
+    TFont font = control.Font();
+    const std::string field = property.substr(5);
+    if (field == "Name" && value.kind == Kind::String) {
+        font.Name = value.text;
+    } else if (field == "Height") {
+        font.Height = Integer(control, property, value);
+    } else if (field == "Color") {
+        font.Color = static_cast<TColor>(Number(control, property, value));
+    } else if (field == "Charset") {
+        font.Charset = static_cast<int>(Number(control, property, value));
+    } else if (field == "Style" && value.kind == Kind::Set) {
+        font.Style = {};
+        for (const auto& item : value.items) {
+            if (item == "fsBold") font.Style.bold = true;
+            else if (item == "fsItalic") font.Style.italic = true;
+            else if (item == "fsUnderline") font.Style.underline = true;
+            else if (item == "fsStrikeOut") font.Style.strikeOut = true;
+            else Unplaceable(control, property);
+        }
+    } else {
+        Unplaceable(control, property);
+    }
+    control.SetFont(font);
+    return true;
+}
+
+bool SetControlProperty(TControl& control, const std::string& property, const LayoutValue& value,
+                        const LayoutBinding& binding)
+{
+    using Setter = std::function<void(TControl&, const std::string&, const LayoutValue&)>;
+    auto bound = [](int TRect::*field) {
+        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) {
+            TRect r = c.Bounds();
+            r.*field = Integer(c, p, v);
+            c.SetBounds(r);
+        });
+    };
+    auto margin = [](int TMargins::*field) {
+        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.Margins.*field = Integer(c, p, v); });
+    };
+    auto flag = [](bool TControl::*field) {
+        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.*field = Boolean(c, p, v); });
+    };
+    static const std::map<std::string, Setter> setters = {
+        {"Left", bound(&TRect::Left)},
+        {"Top", bound(&TRect::Top)},
+        {"Width", bound(&TRect::Width)},
+        {"Height", bound(&TRect::Height)},
+        {"Margins.Left", margin(&TMargins::Left)},
+        {"Margins.Top", margin(&TMargins::Top)},
+        {"Margins.Right", margin(&TMargins::Right)},
+        {"Margins.Bottom", margin(&TMargins::Bottom)},
+        {"AlignWithMargins", flag(&TControl::AlignWithMargins)},
+        {"ParentColor", flag(&TControl::ParentColor)},
+        {"Transparent", flag(&TControl::Transparent)},
+        {"AutoSize", flag(&TControl::AutoSize)},
+        {"WordWrap", flag(&TControl::WordWrap)},
+        {"Center", flag(&TControl::Center)},
+        {"Caption",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             if (v.kind != Kind::String) Unplaceable(c, p);
+             c.SetCaption(v.text);
+         }},
+        {"Hint",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             if (v.kind != Kind::String) Unplaceable(c, p);
+             c.Hint = v.text;
+         }},
+        {"Color", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Color = static_cast<TColor>(Number(c, p, v)); }},
+        {"Cursor", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Cursor = static_cast<int>(Number(c, p, v)); }},
+        {"TabOrder", [](TControl& c, const std::string& p, const LayoutValue& v) { c.TabOrder = Integer(c, p, v); }},
+        {"TabStop", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetTabStop(Boolean(c, p, v)); }},
+        {"ParentFont", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetParentFont(Boolean(c, p, v)); }},
+        {"Align",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             c.Align = Enum<TAlign>(c, p, v, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+                                               {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}});
+         }},
+        {"Alignment",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             c.Alignment = Enum<TAlignment>(c, p, v, {{"taLeftJustify", TAlignment::taLeftJustify},
+                                                       {"taRightJustify", TAlignment::taRightJustify},
+                                                       {"taCenter", TAlignment::taCenter}});
+         }},
+        {"Layout",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             c.Layout = Enum<TTextLayout>(c, p, v, {{"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter},
+                                                     {"tlBottom", TTextLayout::tlBottom}});
+         }},
+        {"Picture.Data",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             if (v.kind != Kind::Binary) Unplaceable(c, p);
+             c.Picture = v.bytes;
+         }},
+        {"Checked",
+         [](TControl& c, const std::string& p, const LayoutValue& v) {
+             auto* radio = dynamic_cast<TcxRadioButton*>(&c);
+             if (!radio) Unplaceable(c, p);
+             radio->SetChecked(Boolean(c, p, v));
+         }},
+    };
+    if (SetFontProperty(control, property, value)) return true;
+    if (property == "OnClick") {
+        auto handler = binding.handlers.find(value.text);
+        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(control, property);
+        control.OnClick = handler->second;
+        return true;
+    }
+    auto it = setters.find(property);
+    if (it == setters.end()) return false;
+    it->second(control, property, value);
+    return true;
+}
+
+bool SetFormProperty(TForm& form, const std::string& property, const LayoutValue& value, const LayoutBinding& binding)
+{
+    if (property == "ClientWidth") {
+        form.ClientWidth = Integer(form, property, value);
+    } else if (property == "ClientHeight") {
+        form.ClientHeight = Integer(form, property, value);
+    } else if (property == "PixelsPerInch") {
+        form.PixelsPerInch = Integer(form, property, value);
+    } else if (property == "TextHeight") {
+        form.TextHeight = Integer(form, property, value);
+    } else if (property == "BorderStyle") {
+        form.BorderStyle = Enum<TFormBorderStyle>(form, property, value,
+                                                  {{"bsSizeable", TFormBorderStyle::bsSizeable},
+                                                   {"bsDialog", TFormBorderStyle::bsDialog},
+                                                   {"bsSingle", TFormBorderStyle::bsSingle},
+                                                   {"bsNone", TFormBorderStyle::bsNone}});
+    } else if (property == "Position") {
+        form.Position = Enum<TPosition>(form, property, value,
+                                        {{"poDesigned", TPosition::poDesigned}, {"poScreenCenter", TPosition::poScreenCenter}});
+    } else if (property == "OnCreate") {
+        auto handler = binding.handlers.find(value.text);
+        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(form, property);
+        form.OnCreate = handler->second;
+    } else {
+        return SetControlProperty(form, property, value, binding);
+    }
+    return true;
+}
+
+void ReadChildren(TForm& form, TWinControl* parent, const LayoutObject& object, const LayoutBinding& binding)
+{
+    for (const LayoutObject& child : object.children) {
+        std::unique_ptr<TComponent> created = binding.create(child.className, child.name);
+        if (!created) throw EReadError("Klasse " + child.className + " nicht gefunden");
+        TComponent& component = form.Add(std::move(created));
+        auto* control = dynamic_cast<TControl*>(&component);
+        if (control) control->SetParent(parent);
+        for (const auto& [property, value] : child.properties) {
+            const bool placed = (control && SetControlProperty(*control, property, value, binding)) ||
+                                (binding.setProperty && binding.setProperty(component, property, value));
+            if (!placed) Unplaceable(component, property);
+        }
+        if (!child.children.empty()) {
+            auto* container = dynamic_cast<TWinControl*>(&component);
+            if (!container) throw EReadError(child.name + " kann keine Komponenten enthalten");
+            ReadChildren(form, container, child, binding);
+        }
+    }
+}
+
+}  // namespace
+
+LayoutObject ParseLayout(std::string_view text)
+{
+    Parser parser(text);
+    LayoutObject root = parser.Object();
+    parser.End();
+    return root;
+}
+
+void ReadLayout(TForm& form, const LayoutObject& root, const LayoutBinding& binding)
+{
+    if (root.className != form.ClassName()) throw EReadError("Das Formular " + root.className + " passt nicht zu " + form.ClassName());
+    for (const auto& [property, value] : root.properties) {
+        if (!SetFormProperty(form, property, value, binding) &&
+            !(binding.setProperty && binding.setProperty(form, property, value))) {
+            Unplaceable(form, property);
+        }
+    }
+    ReadChildren(form, &form, root, binding);
+}
+
+}  // namespace pelvane::ui

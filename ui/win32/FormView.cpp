@@ -1,0 +1,378 @@
+#include "ui/win32/FormView.h"
+
+#include "platform/Text.h"
+#include "ui/win32/Gdiplus.h"
+
+namespace pelvane::ui::win32 {
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"TPanel";
+
+std::wstring W(const std::string& text)
+{
+    const std::u16string wide = Utf16(text);
+    return {wide.begin(), wide.end()};
+}
+
+// Line breaks as the static control and DrawText want them.
+std::wstring DisplayText(const std::string& caption) { return W(caption); }
+
+}  // namespace
+
+GdiObject CreateFontFor(const TFont& font)
+{
+    LOGFONTW log = {};
+    log.lfHeight = font.Height;
+    log.lfWeight = font.Style.bold ? FW_BOLD : FW_NORMAL;
+    log.lfItalic = font.Style.italic;
+    log.lfUnderline = font.Style.underline;
+    log.lfStrikeOut = font.Style.strikeOut;
+    log.lfCharSet = static_cast<BYTE>(font.Charset);
+    log.lfQuality = DEFAULT_QUALITY;
+    const std::wstring face = W(font.Name);
+    lstrcpynW(log.lfFaceName, face.c_str(), LF_FACESIZE);
+    return GdiObject(::CreateFontIndirectW(&log));
+}
+
+COLORREF ResolveColor(TColor color)
+{
+    return IsSystemColor(color) ? ::GetSysColor(static_cast<int>(color & 0xFF)) : static_cast<COLORREF>(color);
+}
+
+int Win32TextMeasurer::LineHeight(const TFont& font)
+{
+    HDC dc = ::GetDC(nullptr);
+    GdiObject gdiFont = CreateFontFor(font);
+    HGDIOBJ previous = ::SelectObject(dc, gdiFont.get());
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(nullptr, dc);
+    return metrics.tmHeight;
+}
+
+// One control's window, following its model.
+class FormView::ControlView final : public ControlPeer {
+public:
+    ControlView(TControl& control, HWND window) : control(control), window(window) { FontChanged(); }
+    ~ControlView() override { control.SetPeer(nullptr); }
+
+    void TextChanged() override
+    {
+        ::SetWindowTextW(window, DisplayText(control.Caption()).c_str());
+        ::InvalidateRect(window, nullptr, TRUE);
+    }
+    void FontChanged() override
+    {
+        font = CreateFontFor(control.Font());
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    void BoundsChanged() override
+    {
+        const TRect r = control.Bounds();
+        ::MoveWindow(window, r.Left, r.Top, r.Width, r.Height, TRUE);
+    }
+    void StateChanged() override
+    {
+        if (auto* radio = dynamic_cast<TcxRadioButton*>(&control)) {
+            ::SendMessageW(window, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+        style = control.TabStop() ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+        ::SetWindowLongPtrW(window, GWL_STYLE, style);
+    }
+
+    TControl& control;
+    HWND window;
+    GdiObject font;
+};
+
+FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButton)
+    : form_(form), application_(application), background_(::CreateSolidBrush(ResolveColor(form.Color)))
+{
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const std::wstring className = W(form.ClassName());
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
+    windowClass.lpszClassName = className.c_str();
+    ::RegisterClassExW(&windowClass);
+    windowClass.lpszClassName = kPanelClass;
+    windowClass.hIcon = nullptr;
+    ::RegisterClassExW(&windowClass);
+
+    // A fixed dialog frame: the close box, no minimise or maximise box, no sizing.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT |
+                          (ownsTaskbarButton ? WS_EX_APPWINDOW : 0);
+    RECT frame = {0, 0, form.ClientWidth, form.ClientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    int left = CW_USEDEFAULT;
+    int top = CW_USEDEFAULT;
+    if (form.Position == TPosition::poScreenCenter) {
+        left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+        top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    }
+    window_ = ::CreateWindowExW(exStyle, className.c_str(), DisplayText(form.Caption()).c_str(), style, left, top, width,
+                                height, nullptr, nullptr, instance, this);
+    if (!window_) throw EOSError("Fenster konnte nicht erstellt werden");
+    form.Handle = reinterpret_cast<platform::Handle>(window_);
+    CreateControls(form, window_);
+}
+
+FormView::~FormView()
+{
+    views_.clear();
+    if (window_) ::DestroyWindow(window_);
+    form_.Handle = 0;
+}
+
+void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
+{
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // Windowed controls are made in tab order, so the window order matches it;
+    // labels before them. Pictures are drawn by their parent.
+    std::vector<TControl*> order;
+    for (TControl* child : parent.Controls()) {
+        if (!child->IsWindowed() && dynamic_cast<TLabel*>(child)) order.push_back(child);
+    }
+    for (TControl* child : parent.TabList()) order.push_back(child);
+    for (TControl* child : order) {
+        const TRect r = child->Bounds();
+        const wchar_t* windowClass = L"STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        if (dynamic_cast<TLabel*>(child)) {
+            style |= SS_OWNERDRAW | SS_NOTIFY;
+        } else if (dynamic_cast<TcxButton*>(child)) {
+            windowClass = L"BUTTON";
+            style |= BS_PUSHBUTTON;
+        } else if (dynamic_cast<TcxRadioButton*>(child)) {
+            windowClass = L"BUTTON";
+            style |= BS_RADIOBUTTON;
+        } else if (dynamic_cast<TPanel*>(child)) {
+            windowClass = kPanelClass;
+            style |= WS_CLIPCHILDREN;
+            exStyle |= WS_EX_CONTROLPARENT;
+        }
+        if (child->TabStop()) style |= WS_TABSTOP;
+        HWND window = ::CreateWindowExW(exStyle, windowClass, DisplayText(child->Caption()).c_str(), style, r.Left, r.Top,
+                                        r.Width, r.Height, parentWindow, nullptr, instance, this);
+        if (!window) throw EOSError("Steuerelement " + child->Name() + " konnte nicht erstellt werden");
+        auto view = std::make_unique<ControlView>(*child, window);
+        child->SetPeer(view.get());
+        view->StateChanged();
+        byWindow_[window] = view.get();
+        views_.push_back(std::move(view));
+        if (auto* container = dynamic_cast<TWinControl*>(child)) CreateControls(*container, window);
+    }
+    // Pictures have no window of their own: their parent draws them.
+    for (TControl* child : parent.Controls()) {
+        if (dynamic_cast<TImage*>(child) && !child->Picture.empty()) {
+            pictures_[child] = std::make_unique<Picture>(child->Picture);
+        }
+    }
+}
+
+FormView::ControlView* FormView::ViewOf(HWND window) const
+{
+    auto it = byWindow_.find(window);
+    return it == byWindow_.end() ? nullptr : it->second;
+}
+
+FormView::ControlView* FormView::ViewOf(const TControl* control) const
+{
+    for (const auto& view : views_) {
+        if (&view->control == control) return view.get();
+    }
+    return nullptr;
+}
+
+void FormView::Show()
+{
+    ::ShowWindow(window_, SW_SHOWNORMAL);
+    ::UpdateWindow(window_);
+    Focus(form_.ActiveControl());
+}
+
+void FormView::Focus(TControl* control)
+{
+    if (ControlView* view = ViewOf(control)) {
+        form_.SetActiveControl(control);
+        ::SetFocus(view->window);
+    }
+}
+
+bool FormView::PreTranslateMessage(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
+    if (ControlView* focused = ViewOf(::GetFocus())) form_.SetActiveControl(&focused->control);
+    switch (message.wParam) {
+    case VK_TAB:
+        form_.SelectNext(::GetKeyState(VK_SHIFT) >= 0, true);
+        Focus(form_.ActiveControl());
+        return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        form_.SelectNext(message.wParam == VK_RIGHT || message.wParam == VK_DOWN, false);
+        Focus(form_.ActiveControl());
+        return true;
+    case VK_RETURN:
+        // No default button: Enter acts on the focused push button only.
+        if (auto* button = dynamic_cast<TcxButton*>(form_.ActiveControl())) {
+            application_.Guard([button] { button->Click(); });
+        }
+        return true;
+    case VK_ESCAPE:
+        return true;   // no cancel button
+    default:
+        return false;
+    }
+}
+
+void FormView::PaintPictures(TWinControl& container, HDC dc)
+{
+    for (const auto& [control, picture] : pictures_) {
+        if (control->Parent() != &container) continue;
+        const TRect r = control->Bounds();
+        int left = r.Left;
+        int top = r.Top;
+        if (control->Center) {
+            left += (r.Width - picture->Width()) / 2;
+            top += (r.Height - picture->Height()) / 2;
+        }
+        picture->Draw(dc, left, top);
+    }
+}
+
+TControl* FormView::PictureAt(TWinControl& container, POINT point) const
+{
+    for (TControl* child : container.Controls()) {
+        const TRect r = child->Bounds();
+        if (dynamic_cast<TImage*>(child) && point.x >= r.Left && point.x < r.Right() && point.y >= r.Top &&
+            point.y < r.Bottom()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK FormView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self ? self->Handle(window, message, wParam, lParam) : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TWinControl* container = window == window_ ? static_cast<TWinControl*>(&form_) : nullptr;
+    if (!container) {
+        if (ControlView* view = ViewOf(window)) container = dynamic_cast<TWinControl*>(&view->control);
+    }
+    switch (message) {
+    case WM_CLOSE:
+        application_.Guard([this] { form_.Close(); });
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        ::GetClientRect(window, &client);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(background_.get()));
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(window, &paint);
+        if (container) PaintPictures(*container, dc);
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(background_.get());
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        ControlView* view = ViewOf(item->hwndItem);
+        if (!view) break;
+        const TControl& label = view->control;
+        RECT area = item->rcItem;
+        GdiObject fill(label.Transparent ? nullptr : ::CreateSolidBrush(ResolveColor(label.Color)));
+        ::FillRect(item->hDC, &area, fill ? static_cast<HBRUSH>(fill.get()) : static_cast<HBRUSH>(background_.get()));
+        HGDIOBJ previous = ::SelectObject(item->hDC, view->font.get());
+        ::SetBkMode(item->hDC, TRANSPARENT);
+        ::SetTextColor(item->hDC, ResolveColor(label.Font().Color));
+        const std::wstring text = DisplayText(label.Caption());
+        UINT format = DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : 0);
+        format |= label.Alignment == TAlignment::taCenter       ? DT_CENTER
+                  : label.Alignment == TAlignment::taRightJustify ? DT_RIGHT
+                                                                  : DT_LEFT;
+        if (label.Layout != TTextLayout::tlTop) {
+            RECT measured = area;
+            ::DrawTextW(item->hDC, text.c_str(), -1, &measured, format | DT_CALCRECT);
+            const int spare = (area.bottom - area.top) - (measured.bottom - measured.top);
+            area.top += label.Layout == TTextLayout::tlCenter ? spare / 2 : spare;
+        }
+        ::DrawTextW(item->hDC, text.c_str(), -1, &area, format);
+        ::SelectObject(item->hDC, previous);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        ControlView* view = ViewOf(reinterpret_cast<HWND>(lParam));
+        const UINT code = HIWORD(wParam);
+        if (!view || (code != BN_CLICKED && code != STN_CLICKED)) break;
+        TControl* control = &view->control;
+        application_.Guard([this, control] {
+            if (auto* radio = dynamic_cast<TcxRadioButton*>(control)) {
+                radio->SetChecked(true);
+                form_.SetActiveControl(radio);
+            }
+            control->Click();
+        });
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (container) {
+            const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (TControl* picture = PictureAt(*container, point)) {
+                application_.Guard([picture] { picture->Click(); });
+                return 0;
+            }
+        }
+        break;
+    case WM_SETCURSOR: {
+        // The hand over a label or picture whose cursor asks for it.
+        const auto under = reinterpret_cast<HWND>(wParam);
+        TControl* control = nullptr;
+        if (under == window && container && LOWORD(lParam) == HTCLIENT) {
+            POINT point;
+            ::GetCursorPos(&point);
+            ::ScreenToClient(window, &point);
+            control = PictureAt(*container, point);
+        } else if (ControlView* view = ViewOf(under)) {
+            control = &view->control;
+        }
+        if (control && control->Cursor == crHandPoint) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace pelvane::ui::win32

@@ -1,0 +1,67 @@
+#pragma once
+// The Win32 view of a form: one real window per windowed control and per
+// label (static controls, so screen readers and window inspection can read
+// every text), kept in step with the model through the controls' peers.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/Application.h"
+#include "platform/win32/WindowsApi.h"
+#include "ui/Form.h"
+
+namespace pelvane::ui::win32 {
+
+class Picture;
+
+// Owns a GDI object.
+struct GdiDeleter {
+    void operator()(HGDIOBJ object) const
+    {
+        if (object) ::DeleteObject(object);
+    }
+};
+using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiDeleter>;
+
+GdiObject CreateFontFor(const TFont& font);
+COLORREF ResolveColor(TColor color);
+
+// Measures text with the real fonts of this system.
+class Win32TextMeasurer final : public TextMeasurer {
+public:
+    int LineHeight(const TFont& font) override;
+};
+
+class FormView {
+public:
+    FormView(TForm& form, TApplication& application, bool ownsTaskbarButton);
+    ~FormView();
+    FormView(const FormView&) = delete;
+    FormView& operator=(const FormView&) = delete;
+
+    HWND Window() const { return window_; }
+    void Show();
+    // The keys the window handles itself: Tab, the arrows, Enter and Escape.
+    bool PreTranslateMessage(const MSG& message);
+
+private:
+    class ControlView;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls(TWinControl& parent, HWND parentWindow);
+    ControlView* ViewOf(HWND window) const;
+    ControlView* ViewOf(const TControl* control) const;
+    void Focus(TControl* control);
+    void PaintPictures(TWinControl& container, HDC dc);
+    TControl* PictureAt(TWinControl& container, POINT point) const;
+
+    TForm& form_;
+    TApplication& application_;
+    HWND window_ = nullptr;
+    GdiObject background_;
+    std::vector<std::unique_ptr<ControlView>> views_;
+    std::map<HWND, ControlView*> byWindow_;
+    std::map<const TControl*, std::unique_ptr<Picture>> pictures_;
+};
+
+}  // namespace pelvane::ui::win32
