@@ -34,3 +34,17 @@ target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)
 set(PELVANE_WINE_RUNNER ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "Runs a Windows program in the project's Wine prefix")
 add_test(NAME conformance.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:conformance_win32>)
 set_tests_properties(conformance.win32 PROPERTIES LABELS "wine")
+
+# The end-to-end tests: a driver inside the same Wine prefix runs Pelvane.exe.
+add_executable(e2e_win32
+    tests/e2e/Harness.cpp
+    tests/e2e/E2E.cpp
+    tests/e2e/LifecycleTest.cpp
+    tests/e2e/ApplyTest.cpp
+)
+target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
+target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
+add_dependencies(e2e_win32 Pelvane)
+add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_output=xml:e2e-results.xml
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900)

@@ -1,0 +1,44 @@
+#pragma once
+// What the end-to-end tests share: the places Pelvane writes to, and a clean
+// prefix before each test.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Harness.h"
+
+namespace pelvane::e2e {
+
+inline const std::wstring kShellIcons = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
+inline const std::wstring kRunOnce = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+inline std::wstring IconFolder() { return CommonAppData() + L"\\vantrel software gmbh\\Pelvane"; }
+inline std::wstring IconFile() { return IconFolder() + L"\\Pelvane.ico"; }
+
+// The bytes of one of Pelvane.exe's RCDATA resources.
+std::string EmbeddedResource(const std::wstring& name);
+
+class E2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kShellIcons, L"29", view);
+            RegistryDeleteValue(HKEY_CURRENT_USER, kRunOnce, L"PelvaneThanks", view);
+        }
+        RemoveTree(CommonAppData() + L"\\vantrel software gmbh");
+        ClearRecordedAddresses();
+    }
+
+    // Clicks "Apply" and answers the log-off question with "No".
+    void ApplyAndDecline(App& app)
+    {
+        app.Click(app.Find(L"Apply").window);
+        HWND question = app.WaitForDialog(L"Confirmation");
+        ASSERT_TRUE(question) << "no log-off question";
+        for (const Control& control : app.DialogControls(question)) {
+            if (control.text == L"No") app.Click(control.window);
+        }
+        ASSERT_TRUE(app.WaitForExit());
+        EXPECT_EQ(app.ExitCode(), 0u);
+    }
+};
+
+}  // namespace pelvane::e2e

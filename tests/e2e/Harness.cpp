@@ -1,0 +1,352 @@
+#include "tests/e2e/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace pelvane::e2e {
+
+namespace {
+
+std::wstring PelvaneExe()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    if (::GetEnvironmentVariableW(L"PELVANE_EXE", path, MAX_PATH)) return path;
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring own = path;
+    return own.substr(0, own.find_last_of(L'\\') + 1) + L"Pelvane.exe";
+}
+
+struct FindArgs {
+    DWORD process;
+    HWND except;
+    const std::wstring* caption;
+    const std::wstring* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
+{
+    auto* args = reinterpret_cast<FindArgs*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process != args->process || window == args->except || !::IsWindowVisible(window)) return TRUE;
+    wchar_t className[256] = {};
+    ::GetClassNameW(window, className, 256);
+    if (args->className && *args->className != className) return TRUE;
+    if (args->caption && *args->caption != WindowText(window)) return TRUE;
+    args->found = window;
+    return FALSE;
+}
+
+void CollectChildren(HWND parent, HWND main, std::vector<Control>& out)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        Control control;
+        control.window = child;
+        wchar_t className[256] = {};
+        ::GetClassNameW(child, className, 256);
+        control.className = className;
+        control.text = WindowText(child);
+        ::GetWindowRect(child, &control.rect);
+        ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&control.rect), 2);
+        control.style = static_cast<LONG>(::GetWindowLongPtrW(child, GWL_STYLE));
+        control.parent = parent;
+        out.push_back(control);
+        CollectChildren(child, main, out);
+    }
+}
+
+void SendKey(WORD key, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+}  // namespace
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    return text;
+}
+
+App::App(const std::wstring& arguments)
+{
+    std::wstring command = L"\"" + PelvaneExe() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
+        ADD_FAILURE() << "cannot start " << Narrow(command) << ": error " << ::GetLastError();
+        return;
+    }
+    ::WaitForInputIdle(info_.hProcess, 10000);
+    const std::wstring className = L"TfrmPelvane";
+    for (int i = 0; i < 200 && !window_; ++i) {
+        FindArgs args{info_.dwProcessId, nullptr, nullptr, &className, nullptr};
+        ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
+        window_ = args.found;
+        if (!window_) ::Sleep(50);
+    }
+    if (!window_) ADD_FAILURE() << "Pelvane showed no window";
+    else ::SetForegroundWindow(window_);
+}
+
+App::~App()
+{
+    if (info_.hProcess) {
+        if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(info_.hProcess, 99);
+            ::WaitForSingleObject(info_.hProcess, 5000);
+        }
+        ::CloseHandle(info_.hThread);
+        ::CloseHandle(info_.hProcess);
+    }
+}
+
+std::vector<Control> App::Controls() const
+{
+    std::vector<Control> controls;
+    if (window_) CollectChildren(window_, window_, controls);
+    return controls;
+}
+
+std::optional<Control> App::FindIf(const std::wstring& text) const
+{
+    for (const Control& control : Controls()) {
+        if (control.text == text) return control;
+    }
+    return std::nullopt;
+}
+
+Control App::Find(const std::wstring& text) const
+{
+    auto control = FindIf(text);
+    if (!control) ADD_FAILURE() << "no control reads \"" << Narrow(text) << "\"";
+    return control.value_or(Control{});
+}
+
+HWND App::Focused() const
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    ::GetGUIThreadInfo(info_.dwThreadId, &info);
+    return info.hwndFocus;
+}
+
+void App::Click(HWND window) const
+{
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    ::SetForegroundWindow(::GetAncestor(window, GA_ROOT));
+    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+    ::Sleep(300);
+}
+
+void App::Key(WORD key, bool shift, bool alt) const
+{
+    if (shift) SendKey(VK_SHIFT, false);
+    if (alt) SendKey(VK_MENU, false);
+    SendKey(key, false);
+    SendKey(key, true);
+    if (alt) SendKey(VK_MENU, true);
+    if (shift) SendKey(VK_SHIFT, true);
+    ::Sleep(300);
+}
+
+HWND App::WaitForDialog(const std::wstring& caption, DWORD milliseconds) const
+{
+    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+        FindArgs args{info_.dwProcessId, window_, &caption, nullptr, nullptr};
+        ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
+        if (args.found) {
+            ::Sleep(200);   // let it finish showing
+            return args.found;
+        }
+        ::Sleep(50);
+    }
+    return nullptr;
+}
+
+std::vector<Control> App::DialogControls(HWND dialog) const
+{
+    std::vector<Control> controls;
+    CollectChildren(dialog, dialog, controls);
+    return controls;
+}
+
+bool App::WaitForExit(DWORD milliseconds) const
+{
+    return info_.hProcess && ::WaitForSingleObject(info_.hProcess, milliseconds) == WAIT_OBJECT_0;
+}
+
+DWORD App::ExitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+std::optional<std::wstring> RegistryString(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t data[2048] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG status = ::RegQueryValueExW(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    ::RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return std::wstring(data);
+}
+
+std::optional<DWORD> RegistryValueSize(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return std::nullopt;
+    DWORD size = 0;
+    const LONG status = ::RegQueryValueExW(opened, name.c_str(), nullptr, nullptr, nullptr, &size);
+    ::RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return size;
+}
+
+bool RegistryKeyExists(HKEY root, const std::wstring& key, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(opened);
+    return true;
+}
+
+void RegistryDeleteValue(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | view, &opened) != ERROR_SUCCESS) return;
+    ::RegDeleteValueW(opened, name.c_str());
+    ::RegCloseKey(opened);
+}
+
+void RegistrySetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &opened, nullptr) !=
+        ERROR_SUCCESS) {
+        ADD_FAILURE() << "cannot create " << Narrow(key);
+        return;
+    }
+    ::RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(opened);
+}
+
+std::wstring CommonAppData()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path);
+    return path;
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes(::GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(child.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+bool FolderExists(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> RecordedAddresses()
+{
+    std::vector<std::string> lines;
+    std::ifstream log("C:\\pelvane-urls.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
+void ClearRecordedAddresses() { ::DeleteFileW(L"C:\\pelvane-urls.log"); }
+
+void Screenshot(const std::wstring& path)
+{
+    HWND desktop = ::GetDesktopWindow();
+    RECT rect;
+    ::GetWindowRect(desktop, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = ::GetDC(desktop);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const DWORD stride = ((width * 3 + 3) & ~3);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + stride * height;
+    std::ofstream out(Narrow(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
+    out.write(static_cast<const char*>(bits), stride * height);
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(desktop, screen);
+}
+
+}  // namespace pelvane::e2e

@@ -1,0 +1,74 @@
+#pragma once
+// Drives the real Pelvane.exe from inside the same Wine prefix, as a user and
+// an administrator would: its windows and controls, mouse and keys, the
+// registry in both views, the files, the exit code.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/WindowsApi.h"
+
+namespace pelvane::e2e {
+
+struct Control {
+    HWND window = nullptr;
+    std::wstring className;
+    std::wstring text;
+    RECT rect = {};   // in the main window's client coordinates
+    LONG style = 0;
+    HWND parent = nullptr;
+};
+
+std::string Narrow(const std::wstring& text);
+
+// One run of Pelvane.exe; ended at the latest when the object goes.
+class App {
+public:
+    explicit App(const std::wstring& arguments = L"");
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    HWND Window() const { return window_; }
+    DWORD ProcessId() const { return info_.dwProcessId; }
+    std::vector<Control> Controls() const;
+    Control Find(const std::wstring& text) const;   // by its text; fails the test when missing
+    std::optional<Control> FindIf(const std::wstring& text) const;
+    HWND Focused() const;
+
+    void Click(HWND window) const;                         // a real mouse click at its centre
+    void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window
+
+    // A modal window of the process other than the main one, by caption.
+    HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
+    std::vector<Control> DialogControls(HWND dialog) const;
+    bool WaitForExit(DWORD milliseconds = 10000) const;
+    DWORD ExitCode() const;
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    HWND window_ = nullptr;
+};
+
+std::wstring WindowText(HWND window);
+
+// The registry, read and cleaned as an administrator would, in one view.
+std::optional<std::wstring> RegistryString(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
+std::optional<DWORD> RegistryValueSize(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
+bool RegistryKeyExists(HKEY root, const std::wstring& key, REGSAM view);
+void RegistryDeleteValue(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
+void RegistrySetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value, REGSAM view);
+
+std::wstring CommonAppData();
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+void RemoveTree(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+
+// Addresses the stand-in browser was asked to open, and forgetting them.
+std::vector<std::string> RecordedAddresses();
+void ClearRecordedAddresses();
+
+// The screen as a 24-bit bitmap file, for a person to look at.
+void Screenshot(const std::wstring& path);
+
+}  // namespace pelvane::e2e

@@ -1,0 +1,49 @@
+// Start, the window, and every way of closing it.
+#include "tests/e2e/E2E.h"
+
+namespace pelvane::e2e {
+namespace {
+
+class Lifecycle : public E2E {};
+
+TEST_F(Lifecycle, ShowsOneWindowCaptionedPelvane)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
+    EXPECT_TRUE(app.FindIf(L"Apply"));
+    EXPECT_TRUE(app.FindIf(L"Cancel"));
+    Screenshot(L"pelvane-window.bmp");
+}
+
+struct CloseWay {
+    const char* name;
+    const wchar_t* arguments;
+    void (*close)(const App&);
+};
+
+const CloseWay kCloseWays[] = {
+    {"Cancel", L"", [](const App& app) { app.Click(app.Find(L"Cancel").window); }},
+    {"CloseBox", L"", [](const App& app) { ::PostMessageW(app.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"AltF4", L"", [](const App& app) { app.Key(VK_F4, false, true); }},
+    {"CancelWithArguments", L"/silent --style=NoArrow x", [](const App& app) { app.Click(app.Find(L"Cancel").window); }},
+};
+
+class Closing : public E2E, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(Closing, EndsWithExitCodeZeroAndAsksNothing)
+{
+    App app(GetParam().arguments);
+    ASSERT_TRUE(app.Window());
+    GetParam().close(app);
+    ASSERT_TRUE(app.WaitForExit()) << "still running";
+    EXPECT_EQ(app.ExitCode(), 0u);
+    EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY));
+    EXPECT_TRUE(RecordedAddresses().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pelvane::e2e
