@@ -11,3 +11,21 @@ add_executable(conformance_host
 target_link_libraries(conformance_host PRIVATE pelvane_sim GTest::gtest_main)
 add_test(NAME conformance.sim COMMAND conformance_host)
 set_tests_properties(conformance.sim PROPERTIES LABELS "host")
+
+# Unit tests of the program's logic against the simulated Windows. They read
+# the generated layout and icon files, the very bytes Pelvane.exe carries.
+add_executable(pelvane_host_tests
+    tests/host/Fixture.cpp
+    tests/host/ApplicationTest.cpp
+    tests/host/ApplyTest.cpp
+    tests/host/LogoffTest.cpp
+)
+target_link_libraries(pelvane_host_tests PRIVATE pelvane_sim GTest::gtest_main)
+target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}")
+add_test(NAME host.unit COMMAND pelvane_host_tests)
+set_tests_properties(host.unit PROPERTIES LABELS "host")
+
+find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+add_test(NAME host.icons COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
+         ${PELVANE_GENERATED}/res)
+set_tests_properties(host.icons PROPERTIES LABELS "host")

@@ -48,3 +48,8 @@ add_dependencies(e2e_win32 Pelvane)
 add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_output=xml:e2e-results.xml
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900)
+
+find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
+         ${PELVANE_GENERATED}/res $<TARGET_FILE:Pelvane>)
+set_tests_properties(exe.resources PROPERTIES LABELS "wine")

@@ -1,0 +1,101 @@
+// The application object: title, error boxes, start-up and closing.
+#include "tests/host/Fixture.h"
+
+namespace pelvane::test {
+namespace {
+
+TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopWithTheRestLowerCased)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Program Files\\Pelvane\\Pelvane.exe", "Pelvane"},
+        {"C:\\x\\PELVANE.EXE", "Pelvane"},
+        {"C:\\x\\my.tool.exe", "my"},
+        {"D:\\MY.APP.EXE", "My"},
+        {"C:\\Tools\\ÄRGER.exe", "Ärger"},
+        {"Pelvane", "Pelvane"},
+    };
+    for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(path), title) << path;
+}
+
+TEST(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterAboveIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fertig.", "Fertig."},
+        {"Stream-Schreibfehler", "Stream-Schreibfehler."},
+        {"Fehler beim Setzen der Daten für '29'", "Fehler beim Setzen der Daten für '29'"},
+        {"(Klammer)", "(Klammer)"},
+        {"Leerzeichen ", "Leerzeichen "},
+        {"Ausruf!", "Ausruf!"},
+        {"", ""},
+        {"Straße", "Straße."},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(ErrorBoxText(Exception(text)), shown) << text;
+}
+
+TEST(ErrorBoxText, ShowsTheInnermostNonEmptyNestedText)
+{
+    auto innermost = std::make_shared<Exception>("innen");
+    auto empty = std::make_shared<Exception>("", innermost);
+    EXPECT_EQ(ErrorBoxText(Exception("außen", empty)), "innen.");
+    EXPECT_EQ(ErrorBoxText(Exception("außen", std::make_shared<Exception>(""))), "außen.");
+}
+
+class Lifecycle : public PelvaneTest {};
+
+TEST_F(Lifecycle, StartsWithComTheTaskbarButtonAndArrowCheckedAndFocusOnApply)
+{
+    TfrmPelvane& window = Start();
+    EXPECT_TRUE(host.comInitialized);
+    EXPECT_TRUE(host.taskbarOwned);
+    EXPECT_EQ(app.MainForm(), &window);
+    EXPECT_EQ(window.Caption(), "Pelvane");
+    EXPECT_TRUE(window.rbtnArrow->Checked());
+    EXPECT_FALSE(window.rbtnSmallArrow->Checked() || window.rbtnNoArrow->Checked());
+    EXPECT_EQ(window.ActiveControl(), window.btnApply);
+    EXPECT_TRUE(os.messageBoxes.empty());
+}
+
+TEST_F(Lifecycle, CancelClosesTheWindowWithoutAQuestion)
+{
+    TfrmPelvane& window = Start();
+    window.btnCancel->Click();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(host.quitsPosted, 1);
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_TRUE(os.taskDialogs.empty());
+}
+
+TEST_F(Lifecycle, AnEscapedErrorIsShownOnceOwnedByTheActiveWindowAndTheLoopGoesOn)
+{
+    Start();
+    os.activeWindow = FakeHost::kWindow;
+    app.Guard([] { throw ERegistryException("Fehler beim Setzen der Daten für '29'"); });
+    app.Guard([] { throw EAbort("still"); });
+    ASSERT_EQ(os.messageBoxes.size(), 1u);
+    EXPECT_EQ(os.messageBoxes[0].owner, FakeHost::kWindow);
+    EXPECT_EQ(os.messageBoxes[0].caption, "Pelvane");
+    EXPECT_EQ(os.messageBoxes[0].flags, 0x10u);   // MB_OK | MB_ICONERROR
+    EXPECT_EQ(os.messageBoxes[0].text, "Fehler beim Setzen der Daten für '29'");
+    EXPECT_FALSE(app.Terminated());
+
+    os.activeWindow = 0;
+    app.Guard([] { throw EWriteError("Stream-Schreibfehler"); });
+    EXPECT_EQ(os.messageBoxes.back().owner, FakeHost::kHidden);
+}
+
+TEST_F(Lifecycle, ErrorBoxCaptionFollowsTheExecutableName)
+{
+    os.moduleFileName = "C:\\Apps\\MY.APP.EXE";
+    TApplication renamed(os, host);
+    renamed.ShowException(Exception("x"));
+    EXPECT_EQ(os.messageBoxes.back().caption, "My");
+}
+
+TEST_F(Lifecycle, AMissingLayoutFailsTheConstructionItself)
+{
+    os.Fail("FindResource", platform::err::FileNotFound);
+    EXPECT_THROW(Start(), EResNotFound);
+}
+
+}  // namespace
+}  // namespace pelvane::test

@@ -1,0 +1,48 @@
+#include "tests/host/Fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/Text.h"
+
+namespace pelvane::test {
+
+std::vector<std::uint8_t> GeneratedFile(const std::string& name)
+{
+    std::ifstream in(std::string(PELVANE_GENERATED_DIR) + "/" + name, std::ios::binary);
+    if (!in) ADD_FAILURE() << "missing generated file " << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PelvaneTest::PelvaneTest()
+{
+    os.PutResource(std::string("TFRMPELVANE"), platform::RtRcData, GeneratedFile("frmPelvane.dfm"));
+    os.PutResource(std::string("SMALLARROW"), platform::RtRcData, GeneratedFile("res/SmallArrow.ico"));
+    os.PutResource(std::string("NOARROW"), platform::RtRcData, GeneratedFile("res/NoArrow.ico"));
+}
+
+TfrmPelvane& PelvaneTest::Start()
+{
+    app.Initialize();
+    app.MainFormOnTaskBar = true;
+    return app.CreateForm(form, app, os, measurer);
+}
+
+std::string PelvaneTest::Value29() const
+{
+    const auto* value = os.FindValue(kShellIcons, "29");
+    if (!value) return "(none)";
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < value->data.size(); i += 2) text += static_cast<char16_t>(value->data[i] | value->data[i + 1] << 8);
+    if (!text.empty() && text.back() == u'\0') text.pop_back();
+    return Utf8(text);
+}
+
+std::vector<std::string> PelvaneTest::BoxTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& box : os.messageBoxes) texts.push_back(box.text);
+    return texts;
+}
+
+}  // namespace pelvane::test

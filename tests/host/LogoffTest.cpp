@@ -1,0 +1,165 @@
+// The log-off offer, the thank-you entry, the forced log-off and the links.
+#include "Settings.h"
+#include "tests/host/Fixture.h"
+
+namespace pelvane::test {
+namespace {
+
+constexpr int IDYES = 6, IDNO = 7, IDCANCEL = 2;
+
+class Logoff : public PelvaneTest {
+protected:
+    void SetUp() override { Start(); }
+    void ApplyAnswering(int answer)
+    {
+        os.dialogAnswers = {answer};
+        app.Guard([this] { form->btnApply->Click(); });
+    }
+    std::string Thanks() const
+    {
+        const auto* value = os.FindValue(kRunOnce, "PelvaneThanks");
+        if (!value) return "(none)";
+        std::string text;
+        for (std::size_t i = 0; i + 1 < value->data.size() && value->data[i] != 0; i += 2) {
+            text += static_cast<char>(value->data[i]);
+        }
+        return text;
+    }
+    std::size_t EventIndex(const std::string& prefix) const
+    {
+        for (std::size_t i = 0; i < os.events.size(); ++i) {
+            if (os.events[i].rfind(prefix, 0) == 0) return i;
+        }
+        return SIZE_MAX;
+    }
+};
+
+TEST_F(Logoff, QuestionIsATaskDialogWithTheTablesTitleButtonsAndText)
+{
+    ApplyAnswering(IDNO);
+    ASSERT_EQ(os.taskDialogs.size(), 1u);
+    const auto& dialog = os.taskDialogs[0];
+    EXPECT_EQ(dialog.title, "Confirmation");
+    EXPECT_EQ(dialog.content, "You have to logout to see the changes. Do you want to logout now?");
+    EXPECT_EQ(dialog.icon, platform::TaskDialogRequest::Icon::Information);
+    ASSERT_EQ(dialog.buttons.size(), 2u);
+    EXPECT_EQ(dialog.buttons[0].caption, "Yes");
+    EXPECT_EQ(dialog.buttons[0].id, IDYES);
+    EXPECT_EQ(dialog.buttons[1].caption, "No");
+    EXPECT_EQ(dialog.buttons[1].id, IDNO);
+    EXPECT_EQ(dialog.defaultButton, 1) << "the automatic choice: no button carries 1, so the first is default";
+    EXPECT_TRUE(dialog.allowCancel);
+    EXPECT_EQ(dialog.owner, FakeHost::kWindow);
+}
+
+TEST_F(Logoff, YesWritesTheThankYouEntryThenForcesTheLogOffAndCloses)
+{
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(Thanks(), std::string("cmd /c start ") + settings::DonationPage);
+    EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks")->data.size(), (Thanks().size() + 1) * 2);
+    EXPECT_EQ(os.events, (std::vector<std::string>{"OpenProcessToken 40", "LookupPrivilegeValue SeShutdownPrivilege",
+                                                   "AdjustTokenPrivileges 0 16", "ExitWindowsEx 4 0"}));
+    ASSERT_EQ(os.adjustments.size(), 1u);
+    EXPECT_EQ(os.adjustments[0].privilegeCount, 1u);
+    EXPECT_EQ(os.adjustments[0].luid, os.shutdownLuid);
+    EXPECT_EQ(os.adjustments[0].attributes, 2u);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_TRUE(os.shellRequests.empty()) << "the page opens at the next logon, not now";
+}
+
+TEST_F(Logoff, YesWithoutARunOnceKeyStillLogsOff)
+{
+    os.RemoveKey(kRunOnce);
+    ApplyAnswering(IDYES);
+    EXPECT_FALSE(os.KeyExists(kRunOnce)) << "the key is never created";
+    EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Logoff, RunOnceKeyThatCannotBeOpenedForWritingIsPassedOver)
+{
+    os.SetKeyReadOnly(kRunOnce);
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
+    EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+    EXPECT_TRUE(os.messageBoxes.empty());
+}
+
+TEST_F(Logoff, RefusedThankYouEntryStopsBeforeTheLogOffAndKeepsTheWindow)
+{
+    form->rbtnArrow->SetChecked(true);   // "Arrow" writes nothing before the entry
+    os.Fail("RegSetValueEx", platform::err::AccessDenied);
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fehler beim Setzen der Daten für 'PelvaneThanks'"});
+    EXPECT_EQ(EventIndex("ExitWindowsEx"), SIZE_MAX);
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(os.OpenKeyCount(), 0u);
+}
+
+TEST_F(Logoff, TokenFailuresAreSkippedAndARefusedLogOffStillCloses)
+{
+    for (const char* failing : {"OpenProcessToken", "LookupPrivilegeValue", "AdjustTokenPrivileges"}) {
+        SCOPED_TRACE(failing);
+        os.events.clear();
+        os.ClearFailures();
+        os.Fail(failing, 1);
+        os.exitWindowsAccepted = false;
+        app.Guard([this] {
+            os.dialogAnswers = {IDYES};
+            form->btnApply->Click();
+        });
+        EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+        EXPECT_TRUE(os.messageBoxes.empty());
+    }
+    EXPECT_EQ(EventIndex("AdjustTokenPrivileges"), 2u) << "attempted once the lookup succeeded";
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Logoff, NoEscapeOrClosingTheDialogOpenTheDonationPageOnce)
+{
+    for (int answer : {IDNO, IDCANCEL}) {
+        os.shellRequests.clear();
+        ApplyAnswering(answer);
+        ASSERT_EQ(os.shellRequests.size(), 1u);
+        EXPECT_EQ(os.shellRequests[0].file, settings::DonationPage);
+        EXPECT_EQ(os.shellRequests[0].verb, "open");
+        EXPECT_EQ(os.shellRequests[0].show, 1);
+        EXPECT_EQ(os.shellRequests[0].owner, FakeHost::kWindow);
+    }
+    EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
+    EXPECT_TRUE(os.events.empty());
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Logoff, LinksOpenTheirPagesOnEveryClick)
+{
+    form->Image4->Click();
+    form->Image4->Click();
+    form->vantrelLinkLabel1->Click();
+    ASSERT_EQ(os.shellRequests.size(), 3u);
+    EXPECT_EQ(os.shellRequests[0].file, settings::HomePage);
+    EXPECT_EQ(os.shellRequests[1].file, settings::HomePage);
+    EXPECT_EQ(os.shellRequests[2].file, settings::DonationPage);
+    EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(Logoff, WithoutATaskDialogAPlainQuestionAnswersTheSame)
+{
+    os.taskDialogAvailable = false;
+    ApplyAnswering(IDYES);
+    ASSERT_EQ(os.messageBoxes.size(), 1u);
+    EXPECT_EQ(os.messageBoxes[0].caption, "Confirmation");
+    EXPECT_NE(EventIndex("ExitWindowsEx"), SIZE_MAX);
+}
+
+TEST(LinkLabel, ANewOneIsAnUnderlinedHandCursorLinkInTheLinkColour)
+{
+    const ui::TvantrelLinkLabel label("link");
+    EXPECT_EQ(label.Cursor, ui::crHandPoint);
+    EXPECT_EQ(label.Font().Color, 0x996F00u);
+    EXPECT_TRUE(label.Font().Style.underline);
+    EXPECT_FALSE(label.Font().Style.bold);
+}
+
+}  // namespace
+}  // namespace pelvane::test
