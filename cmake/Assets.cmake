@@ -35,10 +35,14 @@ add_custom_command(
     COMMENT "Window layout")
 
 add_custom_target(pelvane_assets ALL DEPENDS
-    ${PELVANE_GENERATED}/res/SmallArrow.ico ${PELVANE_GENERATED}/res/NoArrow.ico ${PELVANE_GENERATED}/frmPelvane.dfm)
+    ${PELVANE_GENERATED}/res/SmallArrow.ico ${PELVANE_GENERATED}/res/NoArrow.ico ${PELVANE_GENERATED}/frmPelvane.dfm
+    ${PELVANE_GENERATED}/version.bin)
 
-# Version numbers: the project's version is the file version.
-set(PELVANE_PRODUCT_VERSION "2017.2" CACHE STRING "The product version")
-string(REPLACE "." "," PELVANE_FILE_VERSION_COMMAS "${PROJECT_VERSION}")
-set(PELVANE_FILE_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
-string(REPLACE "." "," PELVANE_PRODUCT_VERSION_COMMAS "${PELVANE_PRODUCT_VERSION}.0.0")
+# The version block: the project's version is the file version.
+set(PELVANE_PRODUCT_VERSION "2017.2.0.0" CACHE STRING "The product version")
+add_custom_command(
+    OUTPUT ${PELVANE_GENERATED}/version.bin
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_version_block.py
+            ${PROJECT_VERSION} ${PELVANE_PRODUCT_VERSION} ${PELVANE_GENERATED}/version.bin
+    DEPENDS tools/make_version_block.py
+    COMMENT "Version block")

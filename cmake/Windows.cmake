@@ -15,7 +15,7 @@ add_executable(Pelvane WIN32
     ${PELVANE_GENERATED}/Pelvane.rc
 )
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
-    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
+    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 gdiplus shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
 

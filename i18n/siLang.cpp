@@ -1,5 +1,7 @@
 #include "i18n/siLang.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace pelvane::i18n {
@@ -110,9 +112,109 @@ void TsiLang::SetLanguage(const std::string& name)
     ApplyLanguage();
 }
 
+namespace {
+
+// The GDI character sets by the names of their constants.
+constexpr std::pair<const char*, int> kCharsets[] = {
+    {"ANSI_CHARSET", 0},        {"DEFAULT_CHARSET", 1},     {"SYMBOL_CHARSET", 2},      {"MAC_CHARSET", 77},
+    {"SHIFTJIS_CHARSET", 128},  {"HANGEUL_CHARSET", 129},   {"JOHAB_CHARSET", 130},     {"GB2312_CHARSET", 134},
+    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},   {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},    {"ARABIC_CHARSET", 178},    {"BALTIC_CHARSET", 186},    {"RUSSIAN_CHARSET", 204},
+    {"THAI_CHARSET", 222},      {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+};
+
+std::optional<int> Charset(const std::string& name, bool exactCase)
+{
+    for (const auto& [constant, value] : kCharsets) {
+        if (exactCase ? name == constant : SameTextAscii(name, constant)) return value;
+    }
+    return std::nullopt;
+}
+
+bool AllEmpty(const Row& row)
+{
+    return std::all_of(row.cells.begin(), row.cells.end(), [](const std::string& cell) { return cell.empty(); });
+}
+
+}  // namespace
+
+bool TsiLang::Excluded(const std::string& component, const std::string& property) const
+{
+    const std::string path = component + "." + property;
+    return std::any_of(smartExcludeProps_.begin(), smartExcludeProps_.end(), [&](const std::string& p) { return SameTextAscii(p, path); }) ||
+           std::any_of(excludedProperties_.begin(), excludedProperties_.end(), [&](const std::string& p) { return SameTextAscii(p, property); });
+}
+
+void TsiLang::WriteText(ui::TComponent& component, const std::string& property, const std::string& text)
+{
+    if (text.empty() || Excluded(component.Name(), property)) return;
+    const auto current = component.GetTextProperty(property);
+    if (!current || *current == text) return;   // no such text property, or nothing to change
+    component.SetTextProperty(property, text);
+}
+
 void TsiLang::ApplyLanguage()
 {
     ++applied_;
+    if (!form_) return;
+    ui::TForm& form = *form_;
+    auto componentOf = [&](const Row& row) -> ui::TComponent* {
+        if (AllEmpty(row)) return nullptr;   // rows of no use
+        return SameTextAscii(row.key, form.ClassName()) ? &form : form.FindComponent(row.key);
+    };
+    auto isWindow = [&](const Row& row) { return SameTextAscii(row.key, form.ClassName()); };
+    // The charset cell of a control: the last matching row, no fallback to language 1.
+    auto charsetCell = [&](const std::string& key) -> std::string {
+        std::string cell;
+        for (const Row& row : table_.sections[stCharSets]) {
+            const auto index = static_cast<std::size_t>(active_ - 1);
+            if (SameTextAscii(row.key, key)) cell = index < row.cells.size() ? row.cells[index] : std::string();
+        }
+        return cell;
+    };
+
+    // The window's caption and hint first, then the other captions, hints and display labels.
+    const std::pair<Section, const char*> texts[] = {{stCaptions, "Caption"}, {stHints, "Hint"}, {stDisplayLabels, "DisplayLabel"}};
+    for (const auto& [section, property] : {texts[0], texts[1]}) {
+        for (const Row& row : table_.sections[section]) {
+            if (isWindow(row) && componentOf(row)) WriteText(form, property, Cell(row));
+        }
+    }
+    for (const auto& [section, property] : texts) {
+        for (const Row& row : table_.sections[section]) {
+            if (isWindow(row)) continue;
+            if (ui::TComponent* component = componentOf(row)) WriteText(*component, property, Cell(row));
+        }
+    }
+
+    // Fonts of the controls that have their own: charset, then face.
+    for (const Row& row : table_.sections[stFonts]) {
+        if (isWindow(row)) continue;
+        auto* control = dynamic_cast<ui::TControl*>(componentOf(row));
+        if (!control || control->ParentFont()) continue;
+        ui::TFont font = control->Font();
+        if (const auto charset = Charset(charsetCell(row.key), false)) font.Charset = *charset;
+        if (const std::string face = Cell(row); !face.empty()) font.Name = face;
+        if (!(font == control->Font())) control->SetFont(font);
+    }
+    // The window's font: face, then charset (spelled exactly); its followers take both over.
+    for (const Row& row : table_.sections[stFonts]) {
+        if (!isWindow(row) || !componentOf(row)) continue;
+        ui::TFont font = form.Font();
+        if (const std::string face = Cell(row); !face.empty()) font.Name = face;
+        if (const auto charset = Charset(charsetCell(row.key), true)) font.Charset = *charset;
+        if (!(font == form.Font())) form.SetFont(font);
+    }
+
+    // Other texts, by "component.property".
+    for (const Row& row : table_.sections[stOtherStrings]) {
+        const auto dot = row.key.find('.');
+        if (dot == std::string::npos || AllEmpty(row)) continue;
+        if (ui::TComponent* component = form.FindComponent(row.key.substr(0, dot))) {
+            WriteText(*component, row.key.substr(dot + 1), Cell(row));
+        }
+    }
+    form.Relayout();
 }
 
 int TsiLang::MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int,

@@ -41,6 +41,8 @@ public:
 private:
     std::string Cell(const Row& row) const;   // current language, falling back to language 1
     void ApplyLanguage();
+    bool Excluded(const std::string& component, const std::string& property) const;
+    void WriteText(ui::TComponent& component, const std::string& property, const std::string& text);
 
     std::vector<std::string> langNames_;
     std::string language_;

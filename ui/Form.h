@@ -37,6 +37,8 @@ public:
 
     // Sizes auto-sized labels to their text and stacks the aligned controls.
     void Realign(TextMeasurer& measurer);
+    // Lays the form out again after its texts or fonts changed.
+    virtual void Relayout() {}
 
     TControl* ActiveControl() const { return active_; }
     void SetActiveControl(TControl* control) { active_ = control; }

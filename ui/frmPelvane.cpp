@@ -4,6 +4,7 @@
 #include "platform/Shell.h"
 #include "platform/Streams.h"
 #include "ui/FormReader.h"
+#include "version/FileVersion.h"
 
 namespace pelvane {
 
@@ -104,6 +105,8 @@ TfrmPelvane::TfrmPelvane(TApplication& application, platform::Os& os, TextMeasur
 
 void TfrmPelvane::FormCreate(TComponent&)
 {
+    lblVersion->SetCaption("Version " + VersionToString(GetFileVersion(os_, os_.ModuleFileName())));
+    ChooseLanguage();
 }
 
 void TfrmPelvane::btnCancelClick(TComponent&) { Close(); }

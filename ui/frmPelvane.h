@@ -47,9 +47,10 @@ public:
     void AddRunOnceDonation();
 
     // Lays the window out again after a change of texts or fonts.
-    void Relayout() { Realign(measurer_); }
+    void Relayout() override { Realign(measurer_); }
 
 private:
+    void ChooseLanguage();
     void SetShellIconOverlay();
     void RemoveShellIconOverlay();
     std::string GetIconFileName();
