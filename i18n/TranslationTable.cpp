@@ -47,9 +47,11 @@ TranslationTable ReadTranslationData(std::span<const std::uint8_t> block, std::s
         start = end + 2;
         if (line.empty()) continue;
         if (line.find(kDelimiter) == std::u16string_view::npos) {
-            section = -1;   // an unknown section line: its rows are skipped
+            const std::string name = Utf8(line);
+            if (!name.ends_with("_Unicode")) continue;   // neither row nor section: skipped
+            section = -1;   // an unknown section: its rows are skipped
             for (int kind = 0; kind < SectionCount; ++kind) {
-                if (Utf8(line) == std::string(kNames[kind]) + "_Unicode") section = kind;
+                if (name == std::string(kNames[kind]) + "_Unicode") section = kind;
             }
             continue;
         }

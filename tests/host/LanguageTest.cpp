@@ -1,0 +1,193 @@
+// The language choice, the translation table and applying a language.
+#include "i18n/TranslationTable.h"
+#include "platform/Text.h"
+#include "tests/host/Fixture.h"
+
+namespace pelvane::test {
+namespace {
+
+constexpr const char* kInternational = "HKCU\\Control Panel\\International";
+
+class Language : public PelvaneTest {};
+
+TEST_F(Language, LocaleNamesHoldingDeAnywhereGiveGerman)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"de-DE", "German"}, {"de-CH", "German"}, {"dsb-DE", "German"}, {"en-DE", "German"}, {"de-at", "German"},
+        {"en-US", "English"}, {"fr-FR", "English"}, {"", "English"},
+    };
+    for (const auto& [locale, language] : cases) {
+        SCOPED_TRACE(locale);
+        os.PutString(kInternational, "LocaleName", locale);
+        TApplication run(os, host);
+        std::unique_ptr<TfrmPelvane> window;
+        run.CreateForm(window, run, os, measurer);
+        EXPECT_EQ(window->siLang->Language(), language);
+        EXPECT_EQ(window->btnApply->Caption(), std::string(language) == "German" ? "Anwenden" : "Apply");
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_EQ(os.OpenKeyCount(), 0u);
+}
+
+TEST_F(Language, MissingValueOrKeyGivesEnglishWithoutAMessage)
+{
+    os.RemoveKey(kInternational);
+    EXPECT_EQ(Start().siLang->Language(), "English");
+    os.AddKey(kInternational);
+    TApplication run(os, host);
+    std::unique_ptr<TfrmPelvane> window;
+    run.CreateForm(window, run, os, measurer);
+    EXPECT_EQ(window->siLang->Language(), "English");
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_EQ(window->siLang->AppliedCount(), 0) << "English is the stored layout: nothing applied";
+}
+
+TEST_F(Language, LocaleNameOfAnotherTypeShowsTheRegistryErrorAndTheWindowStaysEnglish)
+{
+    os.PutValue(kInternational, "LocaleName", platform::regtype::Dword, {7, 4, 0, 0});
+    TfrmPelvane& w = Start();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ungültiger Datentyp für 'LocaleName'"});
+    EXPECT_EQ(w.siLang->Language(), "English");
+    EXPECT_EQ(w.lblVersion->Caption(), "Version 2017.3.6543.48738");
+    EXPECT_EQ(os.OpenKeyCount(), 0u) << "the key is closed also when the read raises";
+    EXPECT_EQ(app.MainForm(), &w);
+    for (const auto& [key, access] : os.keyOpens) {
+        if (key == "Control Panel\\International") EXPECT_EQ(access, 0xF003Fu);
+    }
+}
+
+TEST_F(Language, GermanGivesTheGermanTextsAndTahomaWithAnsiCharset)
+{
+    os.PutString(kInternational, "LocaleName", "de-DE");
+    TfrmPelvane& w = Start();
+    EXPECT_EQ(w.Caption(), "Pelvane");
+    EXPECT_EQ(w.Label1->Caption(), "Pelvane");
+    EXPECT_EQ(w.Label2->Caption(), "für Windows Vista, 7, 8 und Windows 10+");
+    EXPECT_EQ(w.Label3->Caption(), "Entfernen oder ändern des Verknüpfungspfeils. Bitte wählen Sie\r\nden gewünschten Verknüpfungspfeil.");
+    EXPECT_EQ(w.vantrelLinkLabel1->Caption(), "Freeware von vantrel software gmbh");
+    EXPECT_EQ(w.btnCancel->Caption(), "Abbrechen");
+    EXPECT_EQ(w.rbtnArrow->Caption(), "Pfeil");
+    EXPECT_EQ(w.rbtnSmallArrow->Caption(), "Kleiner Pfeil");
+    EXPECT_EQ(w.rbtnNoArrow->Caption(), "Kein Pfeil");
+    EXPECT_EQ(w.lblVersion->Caption(), "Version 2017.3.6543.48738");
+    for (const ui::TControl* control : {static_cast<ui::TControl*>(&w), static_cast<ui::TControl*>(w.Label1),
+                                        static_cast<ui::TControl*>(w.Label2), static_cast<ui::TControl*>(w.Label3),
+                                        static_cast<ui::TControl*>(w.lblVersion), static_cast<ui::TControl*>(w.btnApply),
+                                        static_cast<ui::TControl*>(w.btnCancel), static_cast<ui::TControl*>(w.Panel1),
+                                        static_cast<ui::TControl*>(w.vantrelLinkLabel1), static_cast<ui::TControl*>(w.rbtnArrow),
+                                        static_cast<ui::TControl*>(w.rbtnNoArrow), static_cast<ui::TControl*>(w.rbtnSmallArrow)}) {
+        EXPECT_EQ(control->Font().Name, "Tahoma") << control->Name();
+        EXPECT_EQ(control->Font().Charset, ui::ANSI_CHARSET) << control->Name();
+    }
+    EXPECT_EQ(w.btnApply->Font(), (ui::TFont{"Tahoma", -13, {.bold = true}, ui::clWindowText, ui::ANSI_CHARSET}));
+    EXPECT_EQ(w.dxSkinController->SkinName, "vantrelWhite");
+    EXPECT_EQ(w.vantrelLinkLabel1->Bounds().Bottom(), 518) << "the layout re-flows";
+
+    os.dialogAnswers = {7};
+    app.Guard([&] { w.btnApply->Click(); });
+    ASSERT_EQ(os.taskDialogs.size(), 1u);
+    EXPECT_EQ(os.taskDialogs[0].title, "Bestätigung");
+    EXPECT_EQ(os.taskDialogs[0].buttons[0].caption, "Ja");
+    EXPECT_EQ(os.taskDialogs[0].buttons[1].caption, "Nein");
+    EXPECT_EQ(os.taskDialogs[0].content,
+              "Damit die Änderungen sichtbar werden müssen Sie sich abmelden. Wollen Sie den aktuellen Benutzer jetzt abmelden?");
+}
+
+TEST_F(Language, SettingTheCurrentLanguageAgainAppliesNothing)
+{
+    TfrmPelvane& w = Start();
+    w.siLang->SetLanguage("English");
+    EXPECT_EQ(w.siLang->AppliedCount(), 0);
+    w.siLang->SetLanguage("german");
+    EXPECT_EQ(w.siLang->Language(), "German");
+    w.siLang->SetLanguage("German");
+    EXPECT_EQ(w.siLang->AppliedCount(), 1);
+    w.siLang->SetLanguage("Klingon");   // unknown: the default language
+    EXPECT_EQ(w.siLang->ActiveLanguage(), 1);
+    EXPECT_EQ(w.btnApply->Caption(), "Apply");
+    EXPECT_EQ(w.siLang->AppliedCount(), 2);
+}
+
+TEST(TranslationTable, StoredFormReadsBackAndWritesTheSameBytes)
+{
+    const auto stored = GeneratedFile("translations.bin");
+    const auto table = i18n::ReadTranslationData(stored, 2, "TfrmPelvane");
+    EXPECT_EQ(i18n::WriteTranslationData(table), stored);
+    const i18n::Row* band = table.Find(i18n::stCaptions, "label3");
+    ASSERT_NE(band, nullptr);
+    EXPECT_NE(band->cells[1].find("Sie\r\nden"), std::string::npos);
+    EXPECT_EQ(table.sections[i18n::stDlgsCaptions].size(), 15u);
+    EXPECT_EQ(table.Find(i18n::stStrings, "SLOGOUT")->cells[0],
+              "You have to logout to see the changes. Do you want to logout now?");
+}
+
+TEST(TranslationTable, DamagedBlocksAreReadAsFarAsTheyMakeSense)
+{
+    auto units = [](std::u16string text) {
+        std::vector<std::uint8_t> bytes;
+        for (char16_t unit : text) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(unit & 0xFF), static_cast<std::uint8_t>(unit >> 8)});
+        return bytes;
+    };
+    const auto table = i18n::ReadTranslationData(
+        units(u"stStrings_Unicode\r\n\u0001lost\u0001\r\nnoDelimiterRow\r\nsBad\u0001only one\r\nsOk\u0001A\u0001B\u0001\r\n"
+              u"stNoSuchSection_Unicode\r\nsHidden\u0001x\u0001y\u0001\r\nstCharSets_Unicode\r\nbtnApply\u0001ANSI"),
+        2, "TfrmPelvane");
+    const auto& strings = table.sections[i18n::stStrings];
+    ASSERT_EQ(strings.size(), 2u);   // the keyless row and the line without a delimiter are gone
+    EXPECT_EQ(strings[0].key, "sBad");
+    EXPECT_EQ(strings[0].cells, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(strings[1].cells, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(table.Find(i18n::stStrings, "sHidden"), nullptr);
+    ASSERT_EQ(table.sections[i18n::stCharSets].size(), 1u);   // an unterminated last line still counts
+    for (std::size_t cut = 0; cut < 40; ++cut) {   // any truncation reads without a fault
+        auto stored = GeneratedFile("translations.bin");
+        stored.resize(std::min(stored.size(), cut * 97 + 1));
+        i18n::ReadTranslationData(stored, 2, "TfrmPelvane");
+    }
+}
+
+// Applying a table to a small window of its own: unknown names and bad cells are passed over.
+TEST(ApplyingALanguage, IgnoresUnknownComponentsPropertiesAndCharsetsAndFallsBackToLanguageOne)
+{
+    i18n::TranslationTable table;
+    table.sections[i18n::stCaptions] = {{"Ghost", {"a", "b"}}, {"Label", {"Text", ""}}, {"Button", {"Go", "Los"}}};
+    table.sections[i18n::stFonts] = {{"Button", {"Arial", "Verdana"}}, {"Follower", {"Arial", "Courier"}}};
+    table.sections[i18n::stCharSets] = {{"Button", {"ANSI_CHARSET", "no_such_charset"}}};
+    table.sections[i18n::stOtherStrings] = {{"Button.NoSuchProperty", {"x", "y"}}, {"Ghost.Caption", {"x", "y"}}};
+    const auto stored = i18n::WriteTranslationData(table);
+
+    ui::TForm form("TSmallForm", "SmallForm");
+    auto& label = form.Add(std::make_unique<ui::TLabel>("Label"));
+    label.SetParent(&form);
+    label.SetCaption("Text");
+    auto& button = form.Add(std::make_unique<ui::TcxButton>("Button"));
+    button.SetParent(&form);
+    button.SetFont({"Arial", -13, {}, ui::clWindowText, 7});
+    auto& follower = form.Add(std::make_unique<ui::TcxButton>("Follower"));
+    follower.SetParent(&form);
+    auto& lang = form.Add(std::make_unique<i18n::TsiLang>("lang"));
+    ui::LayoutValue names;
+    names.kind = ui::LayoutValue::Kind::Set;
+    names.items = {"English", "German"};
+    ui::LayoutValue data;
+    data.kind = ui::LayoutValue::Kind::Binary;
+    data.bytes = stored;
+    ui::LayoutValue language;
+    language.kind = ui::LayoutValue::Kind::String;
+    language.text = "English";
+    ASSERT_TRUE(lang.ReadProperty("LangNames.Strings", names));
+    ASSERT_TRUE(lang.ReadProperty("TranslationData", data));
+    ASSERT_TRUE(lang.ReadProperty("Language", language));
+    platform::SimOs os;
+    lang.Attach(form, os, "Small");
+
+    lang.SetLanguage("German");
+    EXPECT_EQ(label.Caption(), "Text") << "an empty cell falls back to English";
+    EXPECT_EQ(button.Caption(), "Los");
+    EXPECT_EQ(button.Font().Name, "Verdana");
+    EXPECT_EQ(button.Font().Charset, 7) << "an unknown charset name changes nothing";
+    EXPECT_EQ(follower.Font().Name, form.Font().Name) << "a control that follows its parent is skipped";
+}
+
+}  // namespace
+}  // namespace pelvane::test
