@@ -41,13 +41,31 @@ add_executable(e2e_win32
     tests/e2e/E2E.cpp
     tests/e2e/LifecycleTest.cpp
     tests/e2e/ApplyTest.cpp
+    tests/e2e/LayoutTest.cpp
+    tests/e2e/LogoffTest.cpp
+    tests/e2e/LanguageTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
-add_dependencies(e2e_win32 Pelvane)
-add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_output=xml:e2e-results.xml
+add_library(fontprobe SHARED tests/e2e/FontProbe.cpp)
+set_target_properties(fontprobe PROPERTIES PREFIX "" OUTPUT_NAME fontprobe)
+target_link_libraries(fontprobe PRIVATE user32 gdi32)
+target_link_options(fontprobe PRIVATE -Wl,--kill-at)
+add_dependencies(e2e_win32 Pelvane fontprobe)
+set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
+add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900)
+set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900
+    ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=C.UTF-8;LANG=C.UTF-8")
+# Wine derives the user's locale name from the Unix locale of each process.
+add_test(NAME e2e.german COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=German.*
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 300
+    ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8")
+# "Yes" ends every process of the prefix: its own run, after all the others.
+add_test(NAME e2e.logoff-yes COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/logoff-yes $<TARGET_FILE:e2e_win32> ${PELVANE_DONATION_PAGE}
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300)
 
 find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py

@@ -37,6 +37,25 @@ private:
     std::wstring text_;
 };
 
+// Escape and the close box send IDCANCEL to a task dialog. Windows answers it
+// when cancelling is allowed; a task dialog without a cancel button of its own
+// may ignore it (Wine's does), so the dialog is ended here with that answer.
+LRESULT CALLBACK CancellableDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        ::EndDialog(window, IDCANCEL);
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR allowCancel)
+{
+    if (notification == TDN_CREATED && allowCancel) ::SetWindowSubclass(window, CancellableDialog, 1, 0);
+    if (notification == TDN_DESTROYED) ::RemoveWindowSubclass(window, CancellableDialog, 1);
+    return S_OK;
+}
+
 }  // namespace
 
 Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
@@ -316,6 +335,8 @@ std::optional<int> Win32Os::TaskDialogIndirect(const TaskDialogRequest& request)
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     config.nDefaultButton = request.defaultButton;
+    config.pfCallback = TaskDialogEvents;
+    config.lpCallbackData = request.allowCancel;
     int pressed = IDCANCEL;
     if (FAILED(function(&config, &pressed, nullptr, nullptr))) return IDCANCEL;
     return pressed;

@@ -147,6 +147,59 @@ HWND App::Focused() const
     return info.hwndFocus;
 }
 
+std::map<HWND, App::Font> App::Fonts() const
+{
+    std::map<HWND, Font> fonts;
+    wchar_t own[MAX_PATH + 1] = {};
+    ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring probePath = own;
+    probePath = probePath.substr(0, probePath.find_last_of(L'\\') + 1) + L"fontprobe.dll";
+    HMODULE probe = ::LoadLibraryW(probePath.c_str());
+    const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "FontProbeHook"))) : nullptr;
+    if (!hook) {
+        ADD_FAILURE() << "no font probe library " << Narrow(probePath) << " error " << ::GetLastError();
+        return fonts;
+    }
+    ::DeleteFileW(L"C:\\pelvane-fonts.txt");
+    HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, info_.dwThreadId);
+    ::PostMessageW(window_, ::RegisterWindowMessageW(L"PelvaneFontProbe"), 0, 0);
+    std::ifstream in;
+    for (int i = 0; i < 100 && !in.is_open(); ++i) {
+        ::Sleep(50);
+        if (::GetFileAttributesW(L"C:\\pelvane-fonts.txt") != INVALID_FILE_ATTRIBUTES) in.open("C:\\pelvane-fonts.txt");
+    }
+    if (installed) ::UnhookWindowsHookEx(installed);
+    if (!in.is_open()) {
+        ADD_FAILURE() << "the font probe did not answer";
+        return fonts;
+    }
+    for (std::string line; std::getline(in, line);) {
+        const int size = ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
+        std::wstring wide(size, L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), size);
+        if (!wide.empty() && wide.front() == 0xFEFF) wide.erase(0, 1);
+        std::vector<std::wstring> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = wide.find(L'\t', start);
+            fields.push_back(wide.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
+            if (tab == std::wstring::npos) break;
+            start = tab + 1;
+        }
+        if (fields.size() < 9) continue;
+        Font font;
+        font.face = fields[1];
+        font.height = std::wcstol(fields[2].c_str(), nullptr, 10);
+        font.weight = std::wcstol(fields[3].c_str(), nullptr, 10);
+        font.italic = fields[4] != L"0";
+        font.underline = fields[5] != L"0";
+        font.charset = static_cast<int>(std::wcstol(fields[6].c_str(), nullptr, 10));
+        font.lineHeight = std::wcstol(fields[7].c_str(), nullptr, 10);
+        font.realFace = fields[8].substr(0, fields[8].find_last_not_of(L"\r\n\0") + 1);
+        fonts[reinterpret_cast<HWND>(std::wcstoull(fields[0].c_str(), nullptr, 16))] = font;
+    }
+    return fonts;
+}
+
 void App::Click(HWND window) const
 {
     RECT rect;
@@ -163,6 +216,9 @@ void App::Click(HWND window) const
 
 void App::Key(WORD key, bool shift, bool alt) const
 {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(info_.dwThreadId, &info) && info.hwndActive) ::SetForegroundWindow(info.hwndActive);
     if (shift) SendKey(VK_SHIFT, false);
     if (alt) SendKey(VK_MENU, false);
     SendKey(key, false);

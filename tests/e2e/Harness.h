@@ -2,6 +2,7 @@
 // Drives the real Pelvane.exe from inside the same Wine prefix, as a user and
 // an administrator would: its windows and controls, mouse and keys, the
 // registry in both views, the files, the exit code.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,17 @@ public:
     Control Find(const std::wstring& text) const;   // by its text; fails the test when missing
     std::optional<Control> FindIf(const std::wstring& text) const;
     HWND Focused() const;
+
+    // The font of every window of Pelvane, read inside its process.
+    struct Font {
+        std::wstring face;   // as asked for
+        LONG height = 0, weight = 0;
+        bool italic = false, underline = false;
+        int charset = 0;
+        LONG lineHeight = 0;   // tmHeight of the font the system really chose
+        std::wstring realFace;
+    };
+    std::map<HWND, Font> Fonts() const;
 
     void Click(HWND window) const;                         // a real mouse click at its centre
     void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window

@@ -123,6 +123,9 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
                                 height, nullptr, nullptr, instance, this);
     if (!window_) throw EOSError("Fenster konnte nicht erstellt werden");
     form.Handle = reinterpret_cast<platform::Handle>(window_);
+    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
+        for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
+    }
     CreateControls(form, window_);
 }
 
@@ -285,6 +288,18 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
         application_.Guard([this] { form_.Close(); });
         return 0;
+    case WM_SYSCOMMAND:
+        // A fixed dialog frame: it is never sized, minimised or maximised.
+        switch (wParam & 0xFFF0) {
+        case SC_SIZE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+            if (window == window_) return 0;
+            break;
+        default:
+            break;
+        }
+        break;
     case WM_ERASEBKGND: {
         RECT client;
         ::GetClientRect(window, &client);
