@@ -131,6 +131,10 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
 
 FormView::~FormView()
 {
+    // Messages sent while the windows go are no longer this view's.
+    if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    for (const auto& [window, view] : byWindow_) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    byWindow_.clear();
     views_.clear();
     if (window_) ::DestroyWindow(window_);
     form_.Handle = 0;
