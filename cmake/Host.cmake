@@ -31,3 +31,21 @@ find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME host.icons COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
          ${PELVANE_GENERATED}/res)
 set_tests_properties(host.icons PROPERTIES LABELS "host")
+
+# The address check refuses what cmd would read as more than one plain word.
+set(PELVANE_GOOD_ADDRESSES "https://www.vantrel.de/pelvane-donate" "http://example.org")
+set(PELVANE_BAD_ADDRESSES "https://x.de/a&calc" "https://x.de/a|b" "https://x.de/<a" "https://x.de/a>b" "https://x.de/a^b"
+    "https://x.de/%TEMP%" "https://x.de/\"a" "https://x.de/a b" "ftp://x.de/a" "")
+set(index 0)
+foreach(verdict good bad)
+    string(TOUPPER "${verdict}" list)
+    foreach(address IN LISTS PELVANE_${list}_ADDRESSES)
+        math(EXPR index "${index} + 1")
+        set(name "host.address.${index}.${verdict}")
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DADDRESS=${address}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckAddress.cmake)
+        set_tests_properties(${name} PROPERTIES LABELS "host")
+        if(verdict STREQUAL "bad")
+            set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+        endif()
+    endforeach()
+endforeach()

@@ -48,13 +48,7 @@ TEST_F(Apply, ArrowRemovesTheOverrideAndLeavesTheFile)
 
 TEST_F(Apply, ReadOnlyIconFileShowsTheFileErrorAndKeepsTheWindowOpen)
 {
-    ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
-    ::CreateDirectoryW(IconFolder().c_str(), nullptr);
-    HANDLE file = ::CreateFileW(IconFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, "old", 3, &written, nullptr);
-    ::CloseHandle(file);
-    ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_READONLY);
+    MakeReadOnlyIconFile();
 
     App app;
     ASSERT_TRUE(app.Window());
@@ -72,6 +66,7 @@ TEST_F(Apply, ReadOnlyIconFileShowsTheFileErrorAndKeepsTheWindowOpen)
     EXPECT_FALSE(app.WaitForDialog(L"Confirmation", 500)) << "no log-off offer after a failure";
     ASSERT_TRUE(ok);
     app.Click(ok);
+    EXPECT_TRUE(App::WaitUntilGone(box));
     EXPECT_FALSE(app.WaitForExit(500)) << "the window stays open";
     EXPECT_EQ(ReadFileBytes(IconFile()), "old");
     EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY));

@@ -27,6 +27,18 @@ protected:
         ClearRecordedAddresses();
     }
 
+    // A read-only "Pelvane.ico" holding "old".
+    static void MakeReadOnlyIconFile()
+    {
+        ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
+        ::CreateDirectoryW(IconFolder().c_str(), nullptr);
+        HANDLE file = ::CreateFileW(IconFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ::WriteFile(file, "old", 3, &written, nullptr);
+        ::CloseHandle(file);
+        ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+
     // Clicks "Apply" and answers the log-off question with "No".
     void ApplyAndDecline(App& app)
     {

@@ -7,8 +7,6 @@
 
 namespace pelvane::e2e {
 
-namespace {
-
 std::wstring PelvaneExe()
 {
     wchar_t path[MAX_PATH + 1] = {};
@@ -17,6 +15,8 @@ std::wstring PelvaneExe()
     std::wstring own = path;
     return own.substr(0, own.find_last_of(L'\\') + 1) + L"Pelvane.exe";
 }
+
+namespace {
 
 struct FindArgs {
     DWORD process;
@@ -84,9 +84,9 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-App::App(const std::wstring& arguments)
+App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow)
 {
-    std::wstring command = L"\"" + PelvaneExe() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::wstring command = L"\"" + (exe.empty() ? PelvaneExe() : exe) + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
@@ -95,14 +95,13 @@ App::App(const std::wstring& arguments)
     }
     ::WaitForInputIdle(info_.hProcess, 10000);
     const std::wstring className = L"TfrmPelvane";
-    for (int i = 0; i < 200 && !window_; ++i) {
+    for (int i = 0; withWindow && i < 200 && !window_; ++i) {
         FindArgs args{info_.dwProcessId, nullptr, nullptr, &className, nullptr};
         ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
         window_ = args.found;
         if (!window_) ::Sleep(50);
     }
-    if (!window_) ADD_FAILURE() << "Pelvane showed no window";
-    else ::SetForegroundWindow(window_);
+    if (window_) ::SetForegroundWindow(window_);
 }
 
 App::~App()
@@ -247,6 +246,13 @@ std::vector<Control> App::DialogControls(HWND dialog) const
     std::vector<Control> controls;
     CollectChildren(dialog, dialog, controls);
     return controls;
+}
+
+bool App::WaitUntilGone(HWND window, DWORD milliseconds)
+{
+    for (DWORD waited = 0; waited <= milliseconds && ::IsWindow(window); waited += 50) ::Sleep(50);
+    ::Sleep(500);   // its owner is enabled and activated again meanwhile
+    return !::IsWindow(window);
 }
 
 bool App::WaitForExit(DWORD milliseconds) const

@@ -25,7 +25,8 @@ std::string Narrow(const std::wstring& text);
 // One run of Pelvane.exe; ended at the latest when the object goes.
 class App {
 public:
-    explicit App(const std::wstring& arguments = L"");
+    // exe: a copy to run instead; withWindow false: a run that is expected to show no main window.
+    explicit App(const std::wstring& arguments = L"", const std::wstring& exe = L"", bool withWindow = true);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -55,6 +56,7 @@ public:
     HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
     std::vector<Control> DialogControls(HWND dialog) const;
     bool WaitForExit(DWORD milliseconds = 10000) const;
+    static bool WaitUntilGone(HWND window, DWORD milliseconds = 5000);
     DWORD ExitCode() const;
 
 private:
@@ -63,6 +65,7 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+std::wstring PelvaneExe();
 
 // The registry, read and cleaned as an administrator would, in one view.
 std::optional<std::wstring> RegistryString(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
