@@ -27,9 +27,11 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 add_executable(conformance_win32
     tests/conformance/ConformanceTest.cpp
     tests/conformance/Win32World.cpp
+    tests/support/Win32Files.cpp
     tests/conformance/conformance.rc
 )
 target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)
+target_include_directories(conformance_win32 PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(PELVANE_WINE_RUNNER ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "Runs a Windows program in the project's Wine prefix")
 add_test(NAME conformance.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:conformance_win32>)
@@ -39,6 +41,7 @@ set_tests_properties(conformance.win32 PROPERTIES LABELS "wine")
 add_executable(e2e_win32
     tests/e2e/Harness.cpp
     tests/e2e/E2E.cpp
+    tests/support/Win32Files.cpp
     tests/e2e/LifecycleTest.cpp
     tests/e2e/ApplyTest.cpp
     tests/e2e/LayoutTest.cpp

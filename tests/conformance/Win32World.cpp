@@ -2,6 +2,7 @@
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
 #include "tests/conformance/World.h"
+#include "tests/support/Win32Files.h"
 
 namespace pelvane::conformance {
 namespace {
@@ -14,27 +15,6 @@ std::wstring W(const std::string& text)
     return {wide.begin(), wide.end()};
 }
 
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(child.c_str());
-            }
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(path.c_str());
-}
-
 class Win32World final : public World {
 public:
     Win32World()
@@ -45,10 +25,10 @@ public:
         if (!base.empty() && base.back() == L'\\') base.pop_back();
         scratch_ = base + L"\\pelvane-conformance-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                    std::to_wstring(counter_++);
-        RemoveTree(scratch_);
+        test::RemoveTree(scratch_);
         ::CreateDirectoryW(scratch_.c_str(), nullptr);
     }
-    ~Win32World() override { RemoveTree(scratch_); }
+    ~Win32World() override { test::RemoveTree(scratch_); }
 
     platform::Os& Os() override { return os_; }
     std::string ScratchFolder() override { return Utf8(reinterpret_cast<const char16_t*>(scratch_.c_str())); }
@@ -60,17 +40,7 @@ public:
         ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         ::CloseHandle(file);
     }
-    std::optional<std::string> ReadFile(const std::string& path) override
-    {
-        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-        std::string bytes(::GetFileSize(file, nullptr), '\0');
-        DWORD read = 0;
-        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-        ::CloseHandle(file);
-        bytes.resize(read);
-        return bytes;
-    }
+    std::optional<std::string> ReadFile(const std::string& path) override { return test::ReadWholeFile(W(path)); }
     void SetReadOnly(const std::string& path) override
     {
         ::SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY);

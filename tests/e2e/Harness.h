@@ -50,6 +50,7 @@ public:
     std::map<HWND, Font> Fonts() const;
 
     void Click(HWND window) const;                         // a real mouse click at its centre
+    void ClickAt(POINT screen) const;
     void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window
 
     // A modal window of the process other than the main one, by caption.

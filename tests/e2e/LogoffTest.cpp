@@ -44,14 +44,20 @@ Question WaitForQuestion(const App& app, const std::wstring& title)
     return question;
 }
 
+// Starts Pelvane and clicks "Apply", which leads to the question.
+Question AskAfterApply(App& app)
+{
+    if (!app.Window()) return {};
+    app.Click(app.Find(L"Apply").window);
+    return WaitForQuestion(app, L"Confirmation");
+}
+
 class Logoff : public E2E {};
 
 TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
 {
     App app;
-    ASSERT_TRUE(app.Window());
-    app.Click(app.Find(L"Apply").window);
-    const Question question = WaitForQuestion(app, L"Confirmation");
+    const Question question = AskAfterApply(app);
     ASSERT_TRUE(question.dialog);
     EXPECT_EQ(question.text, L"You have to logout to see the changes. Do you want to logout now?");
     ASSERT_EQ(question.buttons.size(), 2u);
@@ -69,18 +75,11 @@ TEST_F(Logoff, TheLogoOpensTheHomePageOnEveryClickAndTheLinkTheDonationPage)
 {
     App app;
     ASSERT_TRUE(app.Window());
-    RECT frame;
-    ::GetWindowRect(app.Window(), &frame);
     POINT logo = {537 / 2, 20 + 105 / 2};
     ::ClientToScreen(app.Window(), &logo);
     for (int click = 0; click < 2; ++click) {
-        ::SetCursorPos(logo.x, logo.y);
-        INPUT inputs[2] = {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        ::SendInput(2, inputs, sizeof(INPUT));
-        ::Sleep(500);
+        app.ClickAt(logo);
+        ::Sleep(200);   // two clicks, not a double click
     }
     EXPECT_EQ(AddressesAfter(2), (std::vector<std::string>{Setting("PELVANE_HOME_PAGE"), Setting("PELVANE_HOME_PAGE")}));
     app.Click(app.Find(L"Donationware by vantrel software gmbh").window);
@@ -93,9 +92,7 @@ TEST_F(Logoff, TheLogoOpensTheHomePageOnEveryClickAndTheLinkTheDonationPage)
 TEST_F(Logoff, DISABLED_EnterAnswersYesAndLogsOff)
 {
     App app;
-    ASSERT_TRUE(app.Window());
-    app.Click(app.Find(L"Apply").window);
-    const Question question = WaitForQuestion(app, L"Confirmation");
+    const Question question = AskAfterApply(app);
     ASSERT_TRUE(question.dialog);
     std::ofstream("C:\\pelvane-yes-pressed") << "pressed\n";
     app.Key(VK_RETURN);
