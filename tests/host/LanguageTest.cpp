@@ -189,5 +189,46 @@ TEST(ApplyingALanguage, IgnoresUnknownComponentsPropertiesAndCharsetsAndFallsBac
     EXPECT_EQ(follower.Font().Name, form.Font().Name) << "a control that follows its parent is skipped";
 }
 
+// Records what the language switch writes, in order.
+class RecordingPeer final : public ui::ControlPeer {
+public:
+    RecordingPeer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void TextChanged() override { log_.push_back(name_ + ".Caption"); }
+    void FontChanged() override { log_.push_back(name_ + ".Font"); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST_F(Language, GermanIsAppliedInTheFixedOrder)
+{
+    TfrmPelvane& w = Start();
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<RecordingPeer>> peers;
+    for (ui::TControl* control : {static_cast<ui::TControl*>(&w), static_cast<ui::TControl*>(w.btnApply),
+                                  static_cast<ui::TControl*>(w.Label3), static_cast<ui::TControl*>(w.btnCancel),
+                                  static_cast<ui::TControl*>(w.lblVersion)}) {
+        peers.push_back(std::make_unique<RecordingPeer>(log, control->Name()));
+        control->SetPeer(peers.back().get());
+    }
+    w.SetCaption("Fenster");   // so that the window's own caption is written back
+    log.clear();
+    w.siLang->SetLanguage("German");
+    const std::vector<std::string> expected = {
+        "frmPelvane.Caption",                                     // the window's caption first
+        "Label3.Caption", "btnApply.Caption", "btnCancel.Caption",   // then the other captions, in table order
+        "Label3.Font", "btnApply.Font",                           // the controls' own fonts
+        "frmPelvane.Font", "lblVersion.Font", "btnCancel.Font",   // the window's font, and its followers
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(w.Caption(), "Pelvane");
+    for (ui::TControl* control : {static_cast<ui::TControl*>(&w), static_cast<ui::TControl*>(w.btnApply),
+                                  static_cast<ui::TControl*>(w.Label3), static_cast<ui::TControl*>(w.btnCancel),
+                                  static_cast<ui::TControl*>(w.lblVersion)}) {
+        control->SetPeer(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace pelvane::test
