@@ -27,6 +27,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 add_executable(conformance_win32
     tests/conformance/ConformanceTest.cpp
     tests/conformance/Win32World.cpp
+    tests/conformance/MessageWindowTest.cpp
     tests/support/Win32Files.cpp
     tests/conformance/conformance.rc
 )

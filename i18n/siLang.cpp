@@ -26,18 +26,17 @@ constexpr ButtonInfo kButtons[] = {
 struct TypeInfo {
     TMsgDlgType type;
     const char* titleKey;   // none: the application's title
-    platform::TaskDialogRequest::Icon icon;
+    platform::DialogRequest::Icon icon;
 };
 constexpr TypeInfo kTypes[] = {
-    {TMsgDlgType::mtWarning, "Warning", platform::TaskDialogRequest::Icon::Warning},
-    {TMsgDlgType::mtError, "Error", platform::TaskDialogRequest::Icon::Error},
-    {TMsgDlgType::mtInformation, "Information", platform::TaskDialogRequest::Icon::Information},
-    {TMsgDlgType::mtConfirmation, "Confirm", platform::TaskDialogRequest::Icon::Information},
-    {TMsgDlgType::mtCustom, nullptr, platform::TaskDialogRequest::Icon::None},
+    {TMsgDlgType::mtWarning, "Warning", platform::DialogRequest::Icon::Warning},
+    {TMsgDlgType::mtError, "Error", platform::DialogRequest::Icon::Error},
+    {TMsgDlgType::mtInformation, "Information", platform::DialogRequest::Icon::Information},
+    {TMsgDlgType::mtConfirmation, "Confirm", platform::DialogRequest::Icon::Information},
+    {TMsgDlgType::mtCustom, nullptr, platform::DialogRequest::Icon::None},
 };
 
 constexpr int IDCANCEL = 2;
-constexpr int IDNO = 7;
 
 }  // namespace
 
@@ -224,7 +223,7 @@ int TsiLang::MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlg
         const Row* row = table_.Find(stDlgsCaptions, key);
         return row ? Cell(*row) : std::string();
     };
-    platform::TaskDialogRequest request;
+    platform::DialogRequest request;
     request.owner = os_->GetActiveWindow();
     if (request.owner == 0 && form_) request.owner = form_->Handle;
     for (const TypeInfo& info : kTypes) {
@@ -235,17 +234,30 @@ int TsiLang::MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlg
     request.content = text;
     for (const ButtonInfo& info : kButtons) {
         if (buttons.contains(info.button)) request.buttons.push_back({info.result, caption(info.captionKey)});
-        // mbOK as the default means the automatic choice: the first button.
         if (info.button == defaultButton) request.defaultButton = info.result;
     }
-    (void)cancelButton;   // the task dialog is cancelled by Escape and its close box, answering IDCANCEL
-    request.allowCancel = true;
+    request.allowCancel = true;   // Escape and the close box answer IDCANCEL
     if (auto answer = os_->TaskDialogIndirect(request)) return *answer;
 
-    // No task dialog on this system: a plain message box with the same answers.
-    constexpr std::uint32_t MB_YESNO = 0x4, MB_ICONQUESTION = 0x20;
-    const int answer = os_->MessageBox(request.owner, text, request.title, MB_YESNO | MB_ICONQUESTION);
-    return answer == IDCANCEL ? IDNO : answer;
+    // No task dialog on this system: the component's own message window. Its
+    // automatic default is the first button, its cancel answer that of Cancel,
+    // else No, else OK.
+    if (type == TMsgDlgType::mtConfirmation) request.icon = platform::DialogRequest::Icon::Question;
+    const bool defaultShown = std::any_of(request.buttons.begin(), request.buttons.end(),
+                                          [&](const platform::DialogButton& b) { return b.id == request.defaultButton; });
+    if ((defaultButton == TMsgDlgBtn::mbOK || !defaultShown) && !request.buttons.empty()) {
+        request.defaultButton = request.buttons.front().id;
+    }
+    request.cancelResult = IDCANCEL;
+    const TMsgDlgBtn cancelOrder[] = {cancelButton, TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK};
+    for (TMsgDlgBtn candidate : cancelOrder) {
+        const auto info = std::find_if(std::begin(kButtons), std::end(kButtons), [&](const ButtonInfo& b) { return b.button == candidate; });
+        if (buttons.contains(candidate)) {
+            request.cancelResult = info->result;
+            break;
+        }
+    }
+    return os_->MessageWindow(request);
 }
 
 }  // namespace pelvane::i18n

@@ -95,19 +95,21 @@ constexpr std::uint32_t VerPlatformWin32Nt = 2;
 
 constexpr int SwShowNormal = 1;
 
-// One push button of a task dialog.
+// One push button of a dialog, identified by the result it gives.
 struct DialogButton {
     int id = 0;
     std::string caption;
 };
-struct TaskDialogRequest {
+// A modal question: for the task dialog, or for the program's own message window.
+struct DialogRequest {
     Handle owner = 0;
     std::string title;
     std::string content;
-    enum class Icon { None, Warning, Error, Information } icon = Icon::None;
+    enum class Icon { None, Warning, Error, Information, Question } icon = Icon::None;
     std::vector<DialogButton> buttons;
     int defaultButton = 0;
     bool allowCancel = true;
+    int cancelResult = 2;   // the own message window: what Escape and the close box answer
 };
 
 class Os {
@@ -161,9 +163,11 @@ public:
     virtual bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) = 0;
 
     // user32 / comctl32 dialogs. TaskDialogIndirect gives nothing when the
-    // loaded common controls do not offer it.
+    // loaded common controls do not offer it; MessageWindow is a modal window
+    // of the program's own, centred on the screen.
     virtual int MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
-    virtual std::optional<int> TaskDialogIndirect(const TaskDialogRequest& request) = 0;
+    virtual std::optional<int> TaskDialogIndirect(const DialogRequest& request) = 0;
+    virtual int MessageWindow(const DialogRequest& request) = 0;
     virtual Handle GetActiveWindow() = 0;
 };
 

@@ -540,11 +540,20 @@ int SimOs::MessageBox(Handle owner, const std::string& text, const std::string& 
     return answer;
 }
 
-std::optional<int> SimOs::TaskDialogIndirect(const TaskDialogRequest& request)
+std::optional<int> SimOs::TaskDialogIndirect(const DialogRequest& request)
 {
     if (!taskDialogAvailable) return std::nullopt;
     taskDialogs.push_back(request);
     if (dialogAnswers.empty()) return 2;   // IDCANCEL
+    const int answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+}
+
+int SimOs::MessageWindow(const DialogRequest& request)
+{
+    messageWindows.push_back(request);
+    if (dialogAnswers.empty()) return request.cancelResult;
     const int answer = dialogAnswers.front();
     dialogAnswers.pop_front();
     return answer;

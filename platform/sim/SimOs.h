@@ -84,9 +84,10 @@ public:
         std::uint32_t flags;
     };
     std::vector<MessageBoxCall> messageBoxes;
-    std::vector<TaskDialogRequest> taskDialogs;
+    std::vector<DialogRequest> taskDialogs;
+    std::vector<DialogRequest> messageWindows;
     bool taskDialogAvailable = true;
-    std::deque<int> dialogAnswers;   // taken in turn; IDOK / IDCANCEL when none is left
+    std::deque<int> dialogAnswers;   // taken in turn; when none is left: IDOK, or the dialog's cancel answer
     Handle activeWindow = 0;
 
     // ---- Os
@@ -124,7 +125,8 @@ public:
                                std::uint32_t& returnLength) override;
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
     int MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
-    std::optional<int> TaskDialogIndirect(const TaskDialogRequest& request) override;
+    std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
+    int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override { return activeWindow; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "platform/win32/WindowsApi.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace pelvane::platform {
@@ -305,7 +307,7 @@ int Win32Os::MessageBox(Handle owner, const std::string& text, const std::string
     return ::MessageBoxW(Window(owner), W(text).c_str(), W(caption).c_str(), flags);
 }
 
-std::optional<int> Win32Os::TaskDialogIndirect(const TaskDialogRequest& request)
+std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
 {
     using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
     HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
@@ -340,6 +342,130 @@ std::optional<int> Win32Os::TaskDialogIndirect(const TaskDialogRequest& request)
     int pressed = IDCANCEL;
     if (FAILED(function(&config, &pressed, nullptr, nullptr))) return IDCANCEL;
     return pressed;
+}
+
+namespace {
+
+// The own message window: a dialog made from an empty template, laid out to
+// its text when it opens.
+struct MessageWindowState {
+    const DialogRequest* request;
+    std::wstring content;
+    std::vector<std::wstring> captions;
+    HFONT font = nullptr;
+};
+
+constexpr int kTextId = 0xFFF0;
+constexpr int kIconId = 0xFFF1;
+
+INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* state = reinterpret_cast<MessageWindowState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        state = reinterpret_cast<MessageWindowState*>(lParam);
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        const DialogRequest& request = *state->request;
+        const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        NONCLIENTMETRICSW metrics = {};
+        metrics.cbSize = sizeof(metrics);
+        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        state->font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+
+        static const std::pair<DialogRequest::Icon, LPCWSTR> icons[] = {{DialogRequest::Icon::Warning, IDI_WARNING},
+                                                                        {DialogRequest::Icon::Error, IDI_ERROR},
+                                                                        {DialogRequest::Icon::Information, IDI_INFORMATION},
+                                                                        {DialogRequest::Icon::Question, IDI_QUESTION}};
+        int left = 12;
+        for (const auto& [kind, id] : icons) {
+            if (kind != request.icon) continue;
+            HWND icon = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, 12, 12, 32, 32, dialog,
+                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIconId)), instance, nullptr);
+            ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, id)), 0);
+            left = 56;
+        }
+        HDC dc = ::GetDC(dialog);
+        HGDIOBJ previous = ::SelectObject(dc, state->font);
+        RECT text = {0, 0, 360, 0};
+        ::DrawTextW(dc, state->content.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(dialog, dc);
+        HWND label = ::CreateWindowExW(0, L"STATIC", state->content.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, left, 16,
+                                       text.right, text.bottom, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
+        ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+
+        constexpr int buttonWidth = 88, buttonHeight = 26, gap = 8;
+        const int count = static_cast<int>(request.buttons.size());
+        const int clientWidth = std::max<int>(left + text.right + 12, count * (buttonWidth + gap) + 24);
+        const int buttonsTop = std::max<int>(16 + text.bottom, 44) + 16;
+        HWND focus = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const DialogButton& button = request.buttons[static_cast<std::size_t>(i)];
+            const bool isDefault = button.id == request.defaultButton;
+            const int x = clientWidth - 12 - (count - i) * (buttonWidth + gap) + gap;
+            HWND control = ::CreateWindowExW(0, L"BUTTON", state->captions[static_cast<std::size_t>(i)].c_str(),
+                                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                                             x, buttonsTop, buttonWidth, buttonHeight, dialog,
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance, nullptr);
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+            if (isDefault) focus = control;
+        }
+        RECT frame = {0, 0, clientWidth, buttonsTop + buttonHeight + 12};
+        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        ::SetWindowPos(dialog, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                       (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+        ::SetWindowTextW(dialog, W(request.title).c_str());
+        if (focus) {
+            ::SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(request.defaultButton), 0);
+            ::SetFocus(focus);
+        }
+        return FALSE;   // the focus is set
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            const int id = LOWORD(wParam);
+            // Escape and the close box send IDCANCEL: the dialog's cancel answer.
+            const bool isButton = std::any_of(state->request->buttons.begin(), state->request->buttons.end(),
+                                              [id](const DialogButton& b) { return static_cast<WORD>(b.id) == id; });
+            if (isButton && lParam != 0) {
+                for (const DialogButton& button : state->request->buttons) {
+                    // "Help" does not close the window.
+                    if (static_cast<WORD>(button.id) == id && button.id != -1) ::EndDialog(dialog, button.id);
+                }
+            } else if (id == IDCANCEL) {
+                ::EndDialog(dialog, state->request->cancelResult);
+            }
+            return TRUE;
+        }
+        break;
+    case WM_DESTROY:
+        if (state && state->font) ::DeleteObject(state->font);
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int Win32Os::MessageWindow(const DialogRequest& request)
+{
+    MessageWindowState state{&request, W(request.content), {}, nullptr};
+    for (const auto& button : request.buttons) state.captions.push_back(W(button.caption));
+    // An empty template: the controls are made when the window opens.
+    struct alignas(4) Template {
+        DLGTEMPLATE header;
+        WORD menu, windowClass, title;
+    } empty = {};
+    empty.header.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &empty.header, Window(request.owner),
+                                                     MessageWindowProc, reinterpret_cast<LPARAM>(&state));
+    return result <= 0 ? request.cancelResult : static_cast<int>(result);
 }
 
 Handle Win32Os::GetActiveWindow() { return reinterpret_cast<Handle>(::GetActiveWindow()); }

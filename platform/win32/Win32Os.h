@@ -40,7 +40,8 @@ public:
                                std::uint32_t& returnLength) override;
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
     int MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
-    std::optional<int> TaskDialogIndirect(const TaskDialogRequest& request) override;
+    std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
+    int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override;
 };
 

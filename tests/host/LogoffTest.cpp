@@ -41,7 +41,7 @@ TEST_F(Logoff, QuestionIsATaskDialogWithTheTablesTitleButtonsAndText)
     const auto& dialog = os.taskDialogs[0];
     EXPECT_EQ(dialog.title, "Confirmation");
     EXPECT_EQ(dialog.content, "You have to logout to see the changes. Do you want to logout now?");
-    EXPECT_EQ(dialog.icon, platform::TaskDialogRequest::Icon::Information);
+    EXPECT_EQ(dialog.icon, platform::DialogRequest::Icon::Information);
     ASSERT_EQ(dialog.buttons.size(), 2u);
     EXPECT_EQ(dialog.buttons[0].caption, "Yes");
     EXPECT_EQ(dialog.buttons[0].id, IDYES);
@@ -143,13 +143,25 @@ TEST_F(Logoff, LinksOpenTheirPagesOnEveryClick)
     EXPECT_FALSE(app.Terminated());
 }
 
-TEST_F(Logoff, WithoutATaskDialogAPlainQuestionAnswersTheSame)
+TEST_F(Logoff, WithoutATaskDialogTheOwnMessageWindowAsksTheSame)
 {
     os.taskDialogAvailable = false;
     ApplyAnswering(IDYES);
-    ASSERT_EQ(os.messageBoxes.size(), 1u);
-    EXPECT_EQ(os.messageBoxes[0].caption, "Confirmation");
+    ASSERT_EQ(os.messageWindows.size(), 1u);
+    const auto& window = os.messageWindows[0];
+    EXPECT_EQ(window.title, "Confirmation");
+    EXPECT_EQ(window.content, "You have to logout to see the changes. Do you want to logout now?");
+    EXPECT_EQ(window.icon, platform::DialogRequest::Icon::Question);
+    ASSERT_EQ(window.buttons.size(), 2u);
+    EXPECT_EQ(window.buttons[0].caption, "Yes");
+    EXPECT_EQ(window.buttons[1].caption, "No");
+    EXPECT_EQ(window.defaultButton, IDYES);
+    EXPECT_EQ(window.cancelResult, IDNO) << "Escape answers No";
     EXPECT_NE(EventIndex("ExitWindowsEx"), SIZE_MAX);
+
+    os.dialogAnswers.clear();   // Escape
+    app.Guard([this] { form->btnApply->Click(); });
+    EXPECT_EQ(os.shellRequests.size(), 1u) << "counted as No: the donation page";
 }
 
 TEST(LinkLabel, ANewOneIsAnUnderlinedHandCursorLinkInTheLinkColour)

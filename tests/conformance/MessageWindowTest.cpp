@@ -1,0 +1,83 @@
+// The program's own message window, on the real API: Enter gives the default
+// button, Escape and the close box the cancel answer, a click that button.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/win32/Win32Os.h"
+#include "platform/win32/WindowsApi.h"
+
+namespace pelvane::conformance {
+namespace {
+
+using platform::DialogRequest;
+
+// Waits for the window titled `title` and does `act` to it, on a thread of its own.
+std::thread Answer(const wchar_t* title, void (*act)(HWND))
+{
+    return std::thread([title, act] {
+        for (int i = 0; i < 200; ++i) {
+            if (HWND window = ::FindWindowW(nullptr, title)) {
+                ::Sleep(200);
+                act(window);
+                return;
+            }
+            ::Sleep(50);
+        }
+    });
+}
+
+DialogRequest Question(const char* title)
+{
+    DialogRequest request;
+    request.title = title;
+    request.content = "Wollen Sie den aktuellen Benutzer jetzt abmelden?";
+    request.icon = DialogRequest::Icon::Question;
+    request.buttons = {{IDYES, "Ja"}, {IDNO, "Nein"}};
+    request.defaultButton = IDYES;
+    request.cancelResult = IDNO;
+    return request;
+}
+
+TEST(MessageWindow, AnswersByKeyCloseBoxAndClick)
+{
+    platform::Win32Os os;
+    const struct {
+        const char* title;
+        const wchar_t* wideTitle;
+        void (*act)(HWND);
+        int expected;
+    } cases[] = {
+        {"Enter", L"Enter", [](HWND w) { ::PostMessageW(::GetFocus() ? ::GetFocus() : w, WM_KEYDOWN, VK_RETURN, 0); }, IDYES},
+        {"Escape", L"Escape", [](HWND w) { ::PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0); }, IDNO},
+        {"Close", L"Close", [](HWND w) { ::PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDNO},
+        {"Click", L"Click",
+         [](HWND w) { ::PostMessageW(::GetDlgItem(w, IDNO), BM_CLICK, 0, 0); }, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::thread answer = Answer(c.wideTitle, c.act);
+        EXPECT_EQ(os.MessageWindow(Question(c.title)), c.expected);
+        answer.join();
+    }
+}
+
+TEST(MessageWindow, ShowsTheTextAndTheButtonsCaptionedInOrder)
+{
+    platform::Win32Os os;
+    static std::wstring seen;
+    std::thread answer = Answer(L"Bestätigung", [](HWND w) {
+        for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t text[256] = {};
+            ::GetWindowTextW(child, text, 256);
+            if (*text) seen += std::wstring(text) + L"|";
+        }
+        ::PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    os.MessageWindow(Question("Bestätigung"));
+    answer.join();
+    EXPECT_EQ(seen, L"Wollen Sie den aktuellen Benutzer jetzt abmelden?|Ja|Nein|");
+}
+
+}  // namespace
+}  // namespace pelvane::conformance
