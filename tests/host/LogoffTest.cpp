@@ -7,6 +7,19 @@ namespace {
 
 constexpr int IDYES = 6, IDNO = 7, IDCANCEL = 2;
 
+// The English log-off question with its two buttons.
+void ExpectTheQuestion(const platform::DialogRequest& dialog, platform::DialogRequest::Icon icon)
+{
+    EXPECT_EQ(dialog.title, "Confirmation");
+    EXPECT_EQ(dialog.content, "You have to logout to see the changes. Do you want to logout now?");
+    EXPECT_EQ(dialog.icon, icon);
+    ASSERT_EQ(dialog.buttons.size(), 2u);
+    EXPECT_EQ(dialog.buttons[0].caption, "Yes");
+    EXPECT_EQ(dialog.buttons[0].id, IDYES);
+    EXPECT_EQ(dialog.buttons[1].caption, "No");
+    EXPECT_EQ(dialog.buttons[1].id, IDNO);
+}
+
 class Logoff : public PelvaneTest {
 protected:
     void SetUp() override { Start(); }
@@ -39,14 +52,7 @@ TEST_F(Logoff, QuestionIsATaskDialogWithTheTablesTitleButtonsAndText)
     ApplyAnswering(IDNO);
     ASSERT_EQ(os.taskDialogs.size(), 1u);
     const auto& dialog = os.taskDialogs[0];
-    EXPECT_EQ(dialog.title, "Confirmation");
-    EXPECT_EQ(dialog.content, "You have to logout to see the changes. Do you want to logout now?");
-    EXPECT_EQ(dialog.icon, platform::DialogRequest::Icon::Information);
-    ASSERT_EQ(dialog.buttons.size(), 2u);
-    EXPECT_EQ(dialog.buttons[0].caption, "Yes");
-    EXPECT_EQ(dialog.buttons[0].id, IDYES);
-    EXPECT_EQ(dialog.buttons[1].caption, "No");
-    EXPECT_EQ(dialog.buttons[1].id, IDNO);
+    ExpectTheQuestion(dialog, platform::DialogRequest::Icon::Information);
     EXPECT_EQ(dialog.defaultButton, 1) << "the automatic choice: no button carries 1, so the first is default";
     EXPECT_TRUE(dialog.allowCancel);
     EXPECT_EQ(dialog.owner, FakeHost::kWindow);
@@ -149,12 +155,7 @@ TEST_F(Logoff, WithoutATaskDialogTheOwnMessageWindowAsksTheSame)
     ApplyAnswering(IDYES);
     ASSERT_EQ(os.messageWindows.size(), 1u);
     const auto& window = os.messageWindows[0];
-    EXPECT_EQ(window.title, "Confirmation");
-    EXPECT_EQ(window.content, "You have to logout to see the changes. Do you want to logout now?");
-    EXPECT_EQ(window.icon, platform::DialogRequest::Icon::Question);
-    ASSERT_EQ(window.buttons.size(), 2u);
-    EXPECT_EQ(window.buttons[0].caption, "Yes");
-    EXPECT_EQ(window.buttons[1].caption, "No");
+    ExpectTheQuestion(window, platform::DialogRequest::Icon::Question);
     EXPECT_EQ(window.defaultButton, IDYES);
     EXPECT_EQ(window.cancelResult, IDNO) << "Escape answers No";
     EXPECT_NE(EventIndex("ExitWindowsEx"), SIZE_MAX);
