@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/Application.h"
-#include "platform/Text.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
 #include "ui/frmPelvane.h"
@@ -19,11 +19,7 @@ std::unique_ptr<TfrmPelvane> frmPelvane;
 
 namespace {
 
-std::wstring W(const std::string& text)
-{
-    const std::u16string wide = Utf16(text);
-    return {wide.begin(), wide.end()};
-}
+using platform::WideText;
 
 // COM for the main thread, as a single-threaded apartment.
 class ComApartment {
@@ -101,8 +97,8 @@ int ShowLastChance(const std::exception& error, const void* address)
                                                      &std::free);
     std::string className = type ? type.get() : typeid(error).name();
     className = className.substr(className.rfind(':') == std::string::npos ? 0 : className.rfind(':') + 1);
-    const std::wstring text = L"Exception " + W(className) + L" in Modul " + name + L" bei " + where +
-                              L".\r\n" + W(ErrorBoxText(error));
+    const std::wstring text = L"Exception " + WideText(className) + L" in Modul " + name + L" bei " + where +
+                              L".\r\n" + WideText(ErrorBoxText(error));
     ::MessageBoxW(nullptr, text.c_str(), L"Anwendungsfehler", MB_ICONERROR | MB_TASKMODAL);
     return 1;
 }

@@ -4,19 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/Text.h"
+#include "platform/win32/WideText.h"
 
 namespace pelvane::platform {
 
 namespace {
-
-std::wstring W(const std::string& text)
-{
-    const std::u16string wide = Utf16(text);
-    return {wide.begin(), wide.end()};
-}
-
-std::string U(const wchar_t* text) { return Utf8(reinterpret_cast<const char16_t*>(text)); }
 
 HKEY Key(Handle handle) { return reinterpret_cast<HKEY>(handle); }
 HWND Window(Handle handle) { return reinterpret_cast<HWND>(handle); }
@@ -29,7 +21,7 @@ public:
         if (const auto* number = std::get_if<std::uint16_t>(&id)) {
             number_ = *number;
         } else {
-            text_ = W(std::get<std::string>(id));
+            text_ = WideText(std::get<std::string>(id));
         }
     }
     LPCWSTR Get() const { return text_.empty() ? MAKEINTRESOURCEW(number_) : text_.c_str(); }
@@ -63,7 +55,7 @@ HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM
 Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
 {
     HKEY opened = nullptr;
-    const LONG status = ::RegCreateKeyExW(Key(root), W(subKey).c_str(), 0, nullptr, 0, access, nullptr, &opened, nullptr);
+    const LONG status = ::RegCreateKeyExW(Key(root), WideText(subKey).c_str(), 0, nullptr, 0, access, nullptr, &opened, nullptr);
     key = reinterpret_cast<Handle>(opened);
     return static_cast<Status>(status);
 }
@@ -71,7 +63,7 @@ Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint
 Status Win32Os::RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
 {
     HKEY opened = nullptr;
-    const LONG status = ::RegOpenKeyExW(Key(root), W(subKey).c_str(), 0, access, &opened);
+    const LONG status = ::RegOpenKeyExW(Key(root), WideText(subKey).c_str(), 0, access, &opened);
     key = reinterpret_cast<Handle>(opened);
     return static_cast<Status>(status);
 }
@@ -79,14 +71,14 @@ Status Win32Os::RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32
 Status Win32Os::RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
                               std::span<const std::uint8_t> data)
 {
-    return static_cast<Status>(::RegSetValueExW(Key(key), W(name).c_str(), 0, type, data.data(),
+    return static_cast<Status>(::RegSetValueExW(Key(key), WideText(name).c_str(), 0, type, data.data(),
                                                 static_cast<DWORD>(data.size())));
 }
 
 Status Win32Os::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
                                 std::vector<std::uint8_t>* data, std::uint32_t* size)
 {
-    const std::wstring wideName = W(name);
+    const std::wstring wideName = WideText(name);
     DWORD valueType = 0;
     DWORD length = 0;
     LONG status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, nullptr, &length);
@@ -102,22 +94,22 @@ Status Win32Os::RegQueryValueEx(Handle key, const std::string& name, std::uint32
 
 Status Win32Os::RegDeleteValue(Handle key, const std::string& name)
 {
-    return static_cast<Status>(::RegDeleteValueW(Key(key), W(name).c_str()));
+    return static_cast<Status>(::RegDeleteValueW(Key(key), WideText(name).c_str()));
 }
 
 Status Win32Os::RegCloseKey(Handle key) { return static_cast<Status>(::RegCloseKey(Key(key))); }
 
-std::uint32_t Win32Os::GetFileAttributes(const std::string& path) { return ::GetFileAttributesW(W(path).c_str()); }
+std::uint32_t Win32Os::GetFileAttributes(const std::string& path) { return ::GetFileAttributesW(WideText(path).c_str()); }
 
 Status Win32Os::CreateDirectory(const std::string& path)
 {
-    return ::CreateDirectoryW(W(path).c_str(), nullptr) ? err::Success : ::GetLastError();
+    return ::CreateDirectoryW(WideText(path).c_str(), nullptr) ? err::Success : ::GetLastError();
 }
 
 Status Win32Os::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                            std::uint32_t disposition, std::uint32_t attributes, Handle& file)
 {
-    const HANDLE handle = ::CreateFileW(W(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
+    const HANDLE handle = ::CreateFileW(WideText(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         file = 0;
         return ::GetLastError();
@@ -142,24 +134,24 @@ Status Win32Os::CloseHandle(Handle handle)
 
 Status Win32Os::MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags)
 {
-    return ::MoveFileExW(W(from).c_str(), W(to).c_str(), flags) ? err::Success : ::GetLastError();
+    return ::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), flags) ? err::Success : ::GetLastError();
 }
 
 Status Win32Os::DeleteFile(const std::string& path)
 {
-    return ::DeleteFileW(W(path).c_str()) ? err::Success : ::GetLastError();
+    return ::DeleteFileW(WideText(path).c_str()) ? err::Success : ::GetLastError();
 }
 
 std::string Win32Os::GetFullPathName(const std::string& path)
 {
     if (path.empty()) return {};
-    const std::wstring wide = W(path);
+    const std::wstring wide = WideText(path);
     const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return path;
     std::wstring full(needed, L'\0');
     const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     full.resize(length);
-    return U(full.c_str());
+    return NarrowText(full.c_str());
 }
 
 std::string Win32Os::SystemErrorMessage(Status code)
@@ -169,7 +161,7 @@ std::string Win32Os::SystemErrorMessage(Status code)
                                               FORMAT_MESSAGE_ARGUMENT_ARRAY,
                                           nullptr, code, 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     if (length == 0) return {};
-    std::string text = U(buffer);
+    std::string text = NarrowText(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
@@ -191,7 +183,7 @@ std::string Win32Os::ModuleFileName()
 {
     wchar_t path[MAX_PATH + 1] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return U(path);
+    return NarrowText(path);
 }
 
 bool Win32Os::SHGetMalloc()
@@ -214,23 +206,23 @@ std::string Win32Os::CommonAppDataPath(Handle owner)
         allocator->Free(items);
     }
     allocator->Release();
-    return U(buffer);
+    return NarrowText(buffer);
 }
 
 void Win32Os::ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show)
 {
-    ::ShellExecuteW(Window(owner), W(verb).c_str(), W(file).c_str(), nullptr, nullptr, show);
+    ::ShellExecuteW(Window(owner), WideText(verb).c_str(), WideText(file).c_str(), nullptr, nullptr, show);
 }
 
 std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
 {
     DWORD unused = 0;
-    return ::GetFileVersionInfoSizeW(W(path).c_str(), &unused);
+    return ::GetFileVersionInfoSizeW(WideText(path).c_str(), &unused);
 }
 
 bool Win32Os::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
 {
-    return ::GetFileVersionInfoW(W(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
+    return ::GetFileVersionInfoW(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
 }
 
 bool Win32Os::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
@@ -270,7 +262,7 @@ bool Win32Os::OpenProcessToken(std::uint32_t desiredAccess, Handle& token)
 bool Win32Os::LookupPrivilegeValue(const std::string& name, std::uint64_t& luid)
 {
     LUID id = {};
-    if (!::LookupPrivilegeValueW(nullptr, W(name).c_str(), &id)) return false;
+    if (!::LookupPrivilegeValueW(nullptr, WideText(name).c_str(), &id)) return false;
     luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.HighPart)) << 32) | id.LowPart;
     return true;
 }
@@ -304,7 +296,7 @@ bool Win32Os::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
 
 int Win32Os::MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags)
 {
-    return ::MessageBoxW(Window(owner), W(text).c_str(), W(caption).c_str(), flags);
+    return ::MessageBoxW(Window(owner), WideText(text).c_str(), WideText(caption).c_str(), flags);
 }
 
 std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
@@ -317,10 +309,10 @@ std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
                : nullptr;
     if (!function) return std::nullopt;
 
-    const std::wstring title = W(request.title);
-    const std::wstring content = W(request.content);
+    const std::wstring title = WideText(request.title);
+    const std::wstring content = WideText(request.content);
     std::vector<std::wstring> captions;
-    for (const auto& button : request.buttons) captions.push_back(W(button.caption));
+    for (const auto& button : request.buttons) captions.push_back(WideText(button.caption));
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (std::size_t i = 0; i < request.buttons.size(); ++i) {
         buttons.push_back({request.buttons[i].id, captions[i].c_str()});
@@ -418,7 +410,7 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
         const int height = frame.bottom - frame.top;
         ::SetWindowPos(dialog, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                        (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
-        ::SetWindowTextW(dialog, W(request.title).c_str());
+        ::SetWindowTextW(dialog, WideText(request.title).c_str());
         if (focus) {
             ::SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(request.defaultButton), 0);
             ::SetFocus(focus);
@@ -455,8 +447,8 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 int Win32Os::MessageWindow(const DialogRequest& request)
 {
-    MessageWindowState state{&request, W(request.content), {}, nullptr};
-    for (const auto& button : request.buttons) state.captions.push_back(W(button.caption));
+    MessageWindowState state{&request, WideText(request.content), {}, nullptr};
+    for (const auto& button : request.buttons) state.captions.push_back(WideText(button.caption));
     // An empty template: the controls are made when the window opens.
     struct alignas(4) Template {
         DLGTEMPLATE header;

@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
 #include "tests/conformance/World.h"
@@ -8,12 +8,6 @@ namespace pelvane::conformance {
 namespace {
 
 using namespace platform;
-
-std::wstring W(const std::string& text)
-{
-    const std::u16string wide = Utf16(text);
-    return {wide.begin(), wide.end()};
-}
 
 class Win32World final : public World {
 public:
@@ -31,23 +25,23 @@ public:
     ~Win32World() override { test::RemoveTree(scratch_); }
 
     platform::Os& Os() override { return os_; }
-    std::string ScratchFolder() override { return Utf8(reinterpret_cast<const char16_t*>(scratch_.c_str())); }
+    std::string ScratchFolder() override { return NarrowText(scratch_.c_str()); }
     void PutFile(const std::string& path, const std::string& bytes) override
     {
-        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        HANDLE file = ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
         DWORD written = 0;
         ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         ::CloseHandle(file);
     }
-    std::optional<std::string> ReadFile(const std::string& path) override { return test::ReadWholeFile(W(path)); }
+    std::optional<std::string> ReadFile(const std::string& path) override { return test::ReadWholeFile(WideText(path)); }
     void SetReadOnly(const std::string& path) override
     {
-        ::SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY);
+        ::SetFileAttributesW(WideText(path).c_str(), FILE_ATTRIBUTE_READONLY);
     }
     std::shared_ptr<void> HoldOpen(const std::string& path) override
     {
-        HANDLE file = ::CreateFileW(W(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file = ::CreateFileW(WideText(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         return std::shared_ptr<void>(file, [](HANDLE h) {
             if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
         });
@@ -56,11 +50,11 @@ public:
     {
         std::vector<std::string> names;
         WIN32_FIND_DATAW found;
-        HANDLE search = ::FindFirstFileW((W(folder) + L"\\*").c_str(), &found);
+        HANDLE search = ::FindFirstFileW((WideText(folder) + L"\\*").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return names;
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                names.push_back(Utf8(reinterpret_cast<const char16_t*>(found.cFileName)));
+                names.push_back(NarrowText(found.cFileName));
             }
         } while (::FindNextFileW(search, &found));
         ::FindClose(search);
@@ -71,9 +65,9 @@ public:
         HKEY parent = nullptr;
         const std::string parentPath = path.substr(0, path.find_last_of('\\'));
         const std::string leaf = path.substr(path.find_last_of('\\') + 1);
-        if (::RegOpenKeyExW(reinterpret_cast<HKEY>(root), W(parentPath).c_str(), 0, KEY_ALL_ACCESS | view, &parent) ==
+        if (::RegOpenKeyExW(reinterpret_cast<HKEY>(root), WideText(parentPath).c_str(), 0, KEY_ALL_ACCESS | view, &parent) ==
             ERROR_SUCCESS) {
-            ::RegDeleteTreeW(parent, W(leaf).c_str());
+            ::RegDeleteTreeW(parent, WideText(leaf).c_str());
             ::RegCloseKey(parent);
         }
     }

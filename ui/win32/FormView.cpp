@@ -1,6 +1,6 @@
 #include "ui/win32/FormView.h"
 
-#include "platform/Text.h"
+#include "platform/win32/WideText.h"
 #include "ui/win32/Gdiplus.h"
 
 namespace pelvane::ui::win32 {
@@ -9,14 +9,7 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"TPanel";
 
-std::wstring W(const std::string& text)
-{
-    const std::u16string wide = Utf16(text);
-    return {wide.begin(), wide.end()};
-}
-
-// Line breaks as the static control and DrawText want them.
-std::wstring DisplayText(const std::string& caption) { return W(caption); }
+using platform::WideText;
 
 }  // namespace
 
@@ -30,7 +23,7 @@ GdiObject CreateFontFor(const TFont& font)
     log.lfStrikeOut = font.Style.strikeOut;
     log.lfCharSet = static_cast<BYTE>(font.Charset);
     log.lfQuality = DEFAULT_QUALITY;
-    const std::wstring face = W(font.Name);
+    const std::wstring face = WideText(font.Name);
     lstrcpynW(log.lfFaceName, face.c_str(), LF_FACESIZE);
     return GdiObject(::CreateFontIndirectW(&log));
 }
@@ -60,7 +53,7 @@ public:
 
     void TextChanged() override
     {
-        ::SetWindowTextW(window, DisplayText(control.Caption()).c_str());
+        ::SetWindowTextW(window, WideText(control.Caption()).c_str());
         ::InvalidateRect(window, nullptr, TRUE);
     }
     void FontChanged() override
@@ -92,7 +85,7 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     : form_(form), application_(application), background_(::CreateSolidBrush(ResolveColor(form.Color)))
 {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    const std::wstring className = W(form.ClassName());
+    const std::wstring className = WideText(form.ClassName());
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = WindowProc;
@@ -119,7 +112,7 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
         left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
         top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     }
-    window_ = ::CreateWindowExW(exStyle, className.c_str(), DisplayText(form.Caption()).c_str(), style, left, top, width,
+    window_ = ::CreateWindowExW(exStyle, className.c_str(), WideText(form.Caption()).c_str(), style, left, top, width,
                                 height, nullptr, nullptr, instance, this);
     if (!window_) throw EOSError("Fenster konnte nicht erstellt werden");
     form.Handle = reinterpret_cast<platform::Handle>(window_);
@@ -169,7 +162,7 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
             exStyle |= WS_EX_CONTROLPARENT;
         }
         if (child->TabStop()) style |= WS_TABSTOP;
-        HWND window = ::CreateWindowExW(exStyle, windowClass, DisplayText(child->Caption()).c_str(), style, r.Left, r.Top,
+        HWND window = ::CreateWindowExW(exStyle, windowClass, WideText(child->Caption()).c_str(), style, r.Left, r.Top,
                                         r.Width, r.Height, parentWindow, nullptr, instance, this);
         if (!window) throw EOSError("Steuerelement " + child->Name() + " konnte nicht erstellt werden");
         auto view = std::make_unique<ControlView>(*child, window);
@@ -332,7 +325,7 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         HGDIOBJ previous = ::SelectObject(item->hDC, view->font.get());
         ::SetBkMode(item->hDC, TRANSPARENT);
         ::SetTextColor(item->hDC, ResolveColor(label.Font().Color));
-        const std::wstring text = DisplayText(label.Caption());
+        const std::wstring text = WideText(label.Caption());
         UINT format = DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : 0);
         format |= label.Alignment == TAlignment::taCenter       ? DT_CENTER
                   : label.Alignment == TAlignment::taRightJustify ? DT_RIGHT
