@@ -251,11 +251,11 @@ int TsiLang::MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlg
     request.cancelResult = IDCANCEL;
     const TMsgDlgBtn cancelOrder[] = {cancelButton, TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK};
     for (TMsgDlgBtn candidate : cancelOrder) {
-        const auto info = std::find_if(std::begin(kButtons), std::end(kButtons), [&](const ButtonInfo& b) { return b.button == candidate; });
-        if (buttons.contains(candidate)) {
-            request.cancelResult = info->result;
-            break;
-        }
+        if (!buttons.contains(candidate)) continue;
+        request.cancelResult = std::find_if(std::begin(kButtons), std::end(kButtons), [&](const ButtonInfo& b) {
+                                   return b.button == candidate;
+                               })->result;
+        break;
     }
     return os_->MessageWindow(request);
 }

@@ -37,11 +37,7 @@ void TControl::SetFont(const TFont& font)
     if (font == font_) return;
     font_ = font;
     if (peer_) peer_->FontChanged();
-    if (auto* container = dynamic_cast<TWinControl*>(this)) {
-        for (TControl* child : container->Controls()) {
-            if (child->parentFont_) child->ParentFontChanged(font_);
-        }
-    }
+    PassFontToFollowers();
 }
 
 void TControl::SetParentFont(bool follow)
@@ -56,6 +52,11 @@ void TControl::ParentFontChanged(const TFont& font)
         font_ = font;
         if (peer_) peer_->FontChanged();
     }
+    PassFontToFollowers();
+}
+
+void TControl::PassFontToFollowers()
+{
     if (auto* container = dynamic_cast<TWinControl*>(this)) {
         for (TControl* child : container->Controls()) {
             if (child->parentFont_) child->ParentFontChanged(font_);

@@ -133,6 +133,7 @@ public:
 
 protected:
     void ParentFontChanged(const TFont& font);
+    void PassFontToFollowers();   // to the children that follow this control's font
     friend class TWinControl;
 
 private:

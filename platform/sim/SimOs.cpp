@@ -534,26 +534,25 @@ bool SimOs::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
 int SimOs::MessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags)
 {
     messageBoxes.push_back({owner, text, caption, flags});
-    if (dialogAnswers.empty()) return 1;   // IDOK
-    const int answer = dialogAnswers.front();
-    dialogAnswers.pop_front();
-    return answer;
+    return NextAnswer(1);   // IDOK
 }
 
 std::optional<int> SimOs::TaskDialogIndirect(const DialogRequest& request)
 {
     if (!taskDialogAvailable) return std::nullopt;
     taskDialogs.push_back(request);
-    if (dialogAnswers.empty()) return 2;   // IDCANCEL
-    const int answer = dialogAnswers.front();
-    dialogAnswers.pop_front();
-    return answer;
+    return NextAnswer(2);   // IDCANCEL
 }
 
 int SimOs::MessageWindow(const DialogRequest& request)
 {
     messageWindows.push_back(request);
-    if (dialogAnswers.empty()) return request.cancelResult;
+    return NextAnswer(request.cancelResult);
+}
+
+int SimOs::NextAnswer(int whenNone)
+{
+    if (dialogAnswers.empty()) return whenNone;
     const int answer = dialogAnswers.front();
     dialogAnswers.pop_front();
     return answer;

@@ -151,6 +151,7 @@ private:
     };
 
     std::optional<Status> Injected(const std::string& operation);
+    int NextAnswer(int whenNone);   // the next scripted dialog answer
     Handle NewHandle() { return nextHandle_ += 4; }
     std::optional<std::string> KeyPathOf(Handle root, const std::string& subKey, std::uint32_t access) const;
     Key* FindKey(const std::string& canonical);

@@ -420,14 +420,12 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             const int id = LOWORD(wParam);
+            const auto& buttons = state->request->buttons;
+            const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                             [id](const DialogButton& b) { return static_cast<WORD>(b.id) == id; });
             // Escape and the close box send IDCANCEL: the dialog's cancel answer.
-            const bool isButton = std::any_of(state->request->buttons.begin(), state->request->buttons.end(),
-                                              [id](const DialogButton& b) { return static_cast<WORD>(b.id) == id; });
-            if (isButton && lParam != 0) {
-                for (const DialogButton& button : state->request->buttons) {
-                    // "Help" does not close the window.
-                    if (static_cast<WORD>(button.id) == id && button.id != -1) ::EndDialog(dialog, button.id);
-                }
+            if (button != buttons.end() && lParam != 0) {
+                if (button->id != -1) ::EndDialog(dialog, button->id);   // "Help" does not close the window
             } else if (id == IDCANCEL) {
                 ::EndDialog(dialog, state->request->cancelResult);
             }

@@ -29,9 +29,9 @@ TfrmPelvane& PelvaneTest::Start()
     return app.CreateForm(form, app, os, measurer);
 }
 
-std::string PelvaneTest::Value29() const
+std::string PelvaneTest::StoredText(const std::string& keyPath, const std::string& name) const
 {
-    const auto* value = os.FindValue(kShellIcons, "29");
+    const auto* value = os.FindValue(keyPath, name);
     if (!value) return "(none)";
     std::u16string text;
     for (std::size_t i = 0; i + 1 < value->data.size(); i += 2) text += static_cast<char16_t>(value->data[i] | value->data[i + 1] << 8);

@@ -55,7 +55,9 @@ protected:
     static constexpr const char* kIconFolder = "C:\\ProgramData\\vantrel software gmbh\\Pelvane";
     static constexpr const char* kIconFile = "C:\\ProgramData\\vantrel software gmbh\\Pelvane\\Pelvane.ico";
 
-    std::string Value29() const;   // the stored text, or "(none)"
+    // A stored string value's text without its terminating NUL, or "(none)".
+    std::string StoredText(const std::string& keyPath, const std::string& name) const;
+    std::string Value29() const { return StoredText(kShellIcons, "29"); }
     std::vector<std::string> BoxTexts() const;
 
     platform::SimOs os;

@@ -28,16 +28,7 @@ protected:
         os.dialogAnswers = {answer};
         app.Guard([this] { form->btnApply->Click(); });
     }
-    std::string Thanks() const
-    {
-        const auto* value = os.FindValue(kRunOnce, "PelvaneThanks");
-        if (!value) return "(none)";
-        std::string text;
-        for (std::size_t i = 0; i + 1 < value->data.size() && value->data[i] != 0; i += 2) {
-            text += static_cast<char>(value->data[i]);
-        }
-        return text;
-    }
+    std::string Thanks() const { return StoredText(kRunOnce, "PelvaneThanks"); }
     std::size_t EventIndex(const std::string& prefix) const
     {
         for (std::size_t i = 0; i < os.events.size(); ++i) {
