@@ -41,4 +41,9 @@ public:
     virtual const ElementStyle& Style(Element element, State state) const = 0;
 };
 
+// The skin of that name as the drawing code sees it: nothing when no painter of
+// that name is registered (GDI+ unusable) or its data is missing or damaged,
+// and the window is then drawn unskinned. The first call for a name loads its data.
+const TdxSkinInfo* CurrentSkinInfo(std::string_view skinName);
+
 }  // namespace pelvane::skin
