@@ -21,9 +21,11 @@ add_executable(pelvane_host_tests
     tests/host/LogoffTest.cpp
     tests/host/LayoutTest.cpp
     tests/host/LanguageTest.cpp
+    tests/host/SkinTest.cpp
 )
 target_link_libraries(pelvane_host_tests PRIVATE pelvane_sim GTest::gtest_main)
-target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}")
+target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}"
+    PELVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_test(NAME host.unit COMMAND pelvane_host_tests)
 set_tests_properties(host.unit PROPERTIES LABELS "host")
 

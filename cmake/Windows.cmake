@@ -4,7 +4,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp)
+add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp platform/win32/GdiplusLibrary.cpp)
 target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 version user32 comctl32)
 
 configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvane.rc @ONLY)
@@ -15,8 +15,8 @@ add_executable(Pelvane WIN32
     ${PELVANE_GENERATED}/Pelvane.rc
 )
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
-    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
-target_link_libraries(Pelvane PRIVATE pelvane_win32 gdiplus shlwapi gdi32 uuid)
+    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${PELVANE_GENERATED}/res/vantrelWhite.skn;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
+target_link_libraries(Pelvane PRIVATE pelvane_win32 shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
 
 # GoogleTest, built from Debian's sources with this toolchain.

@@ -169,6 +169,11 @@ public:
     virtual std::optional<int> TaskDialogIndirect(const DialogRequest& request) = 0;
     virtual int MessageWindow(const DialogRequest& request) = 0;
     virtual Handle GetActiveWindow() = 0;
+
+    // gdiplus.dll: the availability check. Its first call loads the library
+    // from the system folder and starts it; every call says whether it is
+    // usable. It shows nothing.
+    virtual bool GdiplusCheck() = 0;
 };
 
 }  // namespace pelvane::platform

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "app/Application.h"
+#include "app/PlatformUnits.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
 #include "ui/frmPelvane.h"
 #include "ui/win32/FormView.h"
-#include "ui/win32/Gdiplus.h"
 
 namespace pelvane {
 
@@ -108,8 +108,8 @@ int ShowLastChance(const std::exception& error, const void* address)
 int Main()
 {
     ::InitCommonControls();
-    const ui::win32::GdiplusSession gdiplus;
     platform::Win32Os os;
+    const TPlatformUnits units(os);   // before the first window; finalised after the last is gone
     ui::win32::Win32TextMeasurer measurer;
     Win32AppHost host;
     TApplication Application(os, host);

@@ -438,6 +438,7 @@ void SimOs::PutResource(const ResId& name, const ResId& type, std::vector<std::u
 
 std::optional<std::span<const std::uint8_t>> SimOs::FindResource(const ResId& name, const ResId& type)
 {
+    resourceLookups.push_back(ResourceKey(name, type));
     if (Injected("FindResource")) return std::nullopt;
     auto it = resources_.find(ResourceKey(name, type));
     if (it == resources_.end()) return std::nullopt;
@@ -548,6 +549,15 @@ int SimOs::MessageWindow(const DialogRequest& request)
 {
     messageWindows.push_back(request);
     return NextAnswer(request.cancelResult);
+}
+
+// ---------------------------------------------------------------- GDI+
+
+bool SimOs::GdiplusCheck()
+{
+    ++gdiplusChecks;
+    if (!gdiplusStarted_) gdiplusStarted_ = gdiplusInstalled && !Injected("GdiplusStartup");
+    return *gdiplusStarted_;
 }
 
 int SimOs::NextAnswer(int whenNone)

@@ -55,6 +55,7 @@ public:
 
     // ---- resources of the running module, and the module itself.
     void PutResource(const ResId& name, const ResId& type, std::vector<std::uint8_t> bytes);
+    std::vector<std::string> resourceLookups;   // "TYPE/NAME" of every FindResource, upper case
     std::string moduleFileName = "C:\\Program Files\\Pelvane\\Pelvane.exe";
 
     // ---- shell
@@ -89,6 +90,11 @@ public:
     bool taskDialogAvailable = true;
     std::deque<int> dialogAnswers;   // taken in turn; when none is left: IDOK, or the dialog's cancel answer
     Handle activeWindow = 0;
+
+    // ---- GDI+: unusable when not installed or when "GdiplusStartup" is made
+    // to fail; the first check decides for the whole run.
+    bool gdiplusInstalled = true;
+    int gdiplusChecks = 0;
 
     // ---- Os
     Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
@@ -128,6 +134,7 @@ public:
     std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
     int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override { return activeWindow; }
+    bool GdiplusCheck() override;
 
 private:
     struct Key {
@@ -169,6 +176,7 @@ private:
     std::set<Handle> tokens_;
     std::map<std::string, std::vector<std::uint8_t>> versionResources_;   // by canonical path
     Handle nextHandle_ = 0x1000;
+    std::optional<bool> gdiplusStarted_;   // decided by the first check, as the library stays loaded
 };
 
 }  // namespace pelvane::platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/GdiplusLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace pelvane::platform {
@@ -459,5 +460,7 @@ int Win32Os::MessageWindow(const DialogRequest& request)
 }
 
 Handle Win32Os::GetActiveWindow() { return reinterpret_cast<Handle>(::GetActiveWindow()); }
+
+bool Win32Os::GdiplusCheck() { return win32::GdiplusLibrary::Started() != nullptr; }
 
 }  // namespace pelvane::platform

@@ -43,6 +43,7 @@ public:
     std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
     int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override;
+    bool GdiplusCheck() override;
 };
 
 }  // namespace pelvane::platform

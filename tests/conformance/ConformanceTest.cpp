@@ -170,6 +170,23 @@ TEST_F(Conformance, ResourcesAreFoundWithoutRegardToCase)
     }
 }
 
+TEST_F(Conformance, NamedResourceTypesAreFoundWithoutRegardToCase)
+{
+    for (const std::string type : {"BLOBTYPE", "BlobType"}) {
+        const auto bytes = os().FindResource(std::string("ConformanceBlob"), type);
+        ASSERT_TRUE(bytes) << type;
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), kBlobText);
+    }
+    EXPECT_FALSE(os().FindResource(std::string("CONFORMANCEBLOB"), std::string("OTHERTYPE")));
+}
+
+// The library stays loaded and started once the first check has started it.
+TEST_F(Conformance, GdiplusIsUsableAndEveryCheckSaysTheSame)
+{
+    EXPECT_TRUE(os().GdiplusCheck());
+    EXPECT_TRUE(os().GdiplusCheck());
+}
+
 TEST_F(Conformance, ForceDirectoriesCreatesEveryLevel)
 {
     const std::string folder = world->ScratchFolder() + "\\one\\two";

@@ -11,6 +11,7 @@ public:
     SimWorld()
     {
         os_.PutResource(std::string("CONFORMANCEBLOB"), RtRcData, {kBlobText.begin(), kBlobText.end()});
+        os_.PutResource(std::string("CONFORMANCEBLOB"), std::string("BLOBTYPE"), {kBlobText.begin(), kBlobText.end()});
         os_.AddFolder(kScratch);
     }
     platform::Os& Os() override { return os_; }

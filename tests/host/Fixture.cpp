@@ -19,6 +19,7 @@ PelvaneTest::PelvaneTest()
     os.PutResource(std::string("TFRMPELVANE"), platform::RtRcData, GeneratedFile("frmPelvane.dfm"));
     os.PutResource(std::string("SMALLARROW"), platform::RtRcData, GeneratedFile("res/SmallArrow.ico"));
     os.PutResource(std::string("NOARROW"), platform::RtRcData, GeneratedFile("res/NoArrow.ico"));
+    os.PutResource(std::string("VANTRELWHITE"), std::string("DXSKINS"), GeneratedFile("res/vantrelWhite.skn"));
     os.PutVersionResource(os.moduleFileName, GeneratedFile("version.bin"));
 }
 

@@ -3,6 +3,7 @@
 // build generated.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "app/Application.h"
@@ -21,6 +22,7 @@ public:
     {
         form.Handle = kWindow;
         taskbarOwned = ownsTaskbarButton;
+        if (onCreateView) onCreateView(form);
     }
     void RunLoop(ui::TForm&) override {}
     void PostQuit() override { ++quitsPosted; }
@@ -31,6 +33,7 @@ public:
     bool comInitialized = false;
     bool taskbarOwned = false;
     int quitsPosted = 0;
+    std::function<void(ui::TForm&)> onCreateView;   // sees what exists when a window is made
 };
 
 // Line heights by face and height; the layout's own heights by default.

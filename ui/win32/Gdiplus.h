@@ -1,5 +1,6 @@
 #pragma once
-// PNG pictures decoded and drawn by the system's GDI+ (its flat interface).
+// PNG pictures decoded and drawn by the system's GDI+ (its flat interface,
+// loaded at run time). Without a usable GDI+ every picture stays empty.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -7,19 +8,6 @@
 #include "platform/win32/WindowsApi.h"
 
 namespace pelvane::ui::win32 {
-
-// Starts GDI+ for the process and shuts it down again.
-class GdiplusSession {
-public:
-    GdiplusSession();
-    ~GdiplusSession();
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    bool Usable() const { return token_ != 0; }
-
-private:
-    ULONG_PTR token_ = 0;
-};
 
 class Picture {
 public:
