@@ -2,7 +2,8 @@
 """The two overlay icon files, checked byte by byte and through independent readers.
 
 usage: test_overlay_icons.py GENERATED_RES_DIR [PELVANE_EXE]
-With Pelvane.exe given, also checks that its RCDATA resources are these files.
+With Pelvane.exe given, also checks that its RCDATA resources are these files
+and that it carries the skin data the build made.
 """
 import shutil
 import struct
@@ -177,6 +178,16 @@ class Embedded(unittest.TestCase):
                 subprocess.run(["wrestool", "-x", "--raw", "--type=10", f"--name={resource}", "--language=1033",
                                 f"--output={out}/{name}", str(EXE)], check=True)
                 self.assertEqual((Path(out) / name).read_bytes(), (GENERATED / name).read_bytes())
+
+    def test_exe_carries_the_skin_data_under_a_named_type_in_the_neutral_language(self):
+        import pefile
+        pe = pefile.PE(str(EXE), fast_load=True)
+        pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+        found = [(str(kind.name), str(name.name), language.id,
+                  pe.get_data(language.data.struct.OffsetToData, language.data.struct.Size))
+                 for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries if kind.name and str(kind.name) == "DXSKINS"
+                 for name in kind.directory.entries for language in name.directory.entries]
+        self.assertEqual(found, [("DXSKINS", "VANTRELWHITE", 0, (GENERATED / "vantrelWhite.skn").read_bytes())])
 
 
 if __name__ == "__main__":
