@@ -362,6 +362,25 @@ std::vector<std::string> RecordedAddresses()
 
 void ClearRecordedAddresses() { ::DeleteFileW(L"C:\\pelvane-urls.log"); }
 
+std::wstring CopyOfPelvane(const std::wstring& name, const wchar_t* type, const wchar_t* resource,
+                           const std::optional<std::string>& bytes)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"pelvane-copy";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring copy = folder + L"\\" + name;
+    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(::CopyFileW(PelvaneExe().c_str(), copy.c_str(), FALSE));
+    HANDLE update = ::BeginUpdateResourceW(copy.c_str(), FALSE);
+    EXPECT_TRUE(update);
+    EXPECT_TRUE(::UpdateResourceW(update, type, resource, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                  bytes ? const_cast<char*>(bytes->data()) : nullptr,
+                                  bytes ? static_cast<DWORD>(bytes->size()) : 0));
+    EXPECT_TRUE(::EndUpdateResourceW(update, FALSE));
+    return copy;
+}
+
 void Screenshot(const std::wstring& path)
 {
     HWND desktop = ::GetDesktopWindow();

@@ -67,6 +67,10 @@ private:
 
 std::wstring WindowText(HWND window);
 std::wstring PelvaneExe();
+// A copy of Pelvane.exe in a scratch folder with one neutral-language resource
+// replaced by `bytes`, or removed when there are none.
+std::wstring CopyOfPelvane(const std::wstring& name, const wchar_t* type, const wchar_t* resource,
+                           const std::optional<std::string>& bytes);
 
 // The registry, read and cleaned as an administrator would, in one view.
 std::optional<std::wstring> RegistryString(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);

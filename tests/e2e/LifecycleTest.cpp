@@ -1,6 +1,4 @@
 // Start, the window, and every way of closing it.
-#include <cstring>
-
 #include "tests/e2e/E2E.h"
 
 namespace pelvane::e2e {
@@ -44,24 +42,6 @@ TEST_P(Closing, EndsWithExitCodeZeroAndAsksNothing)
     EXPECT_TRUE(RecordedAddresses().empty());
 }
 
-// A copy of Pelvane.exe in a scratch folder with its layout replaced.
-std::wstring CopyOfPelvane(const std::wstring& name, const char* layout)
-{
-    wchar_t temp[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"pelvane-copy";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring copy = folder + L"\\" + name;
-    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_TRUE(::CopyFileW(PelvaneExe().c_str(), copy.c_str(), FALSE));
-    HANDLE update = ::BeginUpdateResourceW(copy.c_str(), FALSE);
-    EXPECT_TRUE(update);
-    EXPECT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(10), L"TFRMPELVANE", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                  const_cast<char*>(layout), static_cast<DWORD>(std::strlen(layout))));
-    EXPECT_TRUE(::EndUpdateResourceW(update, FALSE));
-    return copy;
-}
-
 // The text of a message box and a way to dismiss it.
 std::pair<std::wstring, HWND> BoxTextAndButton(const App& app, HWND box)
 {
@@ -76,7 +56,8 @@ std::pair<std::wstring, HWND> BoxTextAndButton(const App& app, HWND box)
 
 TEST_F(Lifecycle, AnErrorEscapingTheWindowsConstructionEndsWithTheLastChanceBoxAndExitCodeOne)
 {
-    App app(L"", CopyOfPelvane(L"Pelvane.exe", "object frmPelvane: TfrmPelvane\n  Caption = 'unterminated\nend\n"), false);
+    App app(L"", CopyOfPelvane(L"Pelvane.exe", MAKEINTRESOURCEW(10), L"TFRMPELVANE",
+                                       "object frmPelvane: TfrmPelvane\n  Caption = 'unterminated\nend\n"), false);
     HWND box = app.WaitForDialog(L"Anwendungsfehler");
     ASSERT_TRUE(box);
     EXPECT_FALSE(app.Window()) << "no main window";
