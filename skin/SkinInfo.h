@@ -43,7 +43,9 @@ public:
 
 // The skin of that name as the drawing code sees it: nothing when no painter of
 // that name is registered (GDI+ unusable) or its data is missing or damaged,
-// and the window is then drawn unskinned. The first call for a name loads its data.
+// and the window is then drawn unskinned. The first call for a name loads its data;
+// what it gives stays valid until the painter is unregistered at shutdown, after
+// the window is destroyed.
 const TdxSkinInfo* CurrentSkinInfo(std::string_view skinName);
 
 }  // namespace pelvane::skin
