@@ -34,9 +34,16 @@ add_custom_command(
     DEPENDS tools/compile_layout.py ui/frmPelvane.dfm ${PELVANE_PICTURE_FILES} ${PELVANE_GENERATED}/translations.bin
     COMMENT "Window layout")
 
+# The application icon: the logo's mark, from the drawing of the window's logo.
+add_custom_command(
+    OUTPUT ${PELVANE_GENERATED}/res/MainIcon.ico
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_app_icon.py ${PELVANE_GENERATED}/res/MainIcon.ico
+    DEPENDS tools/make_app_icon.py tools/make_pictures.py tools/make_overlay_icons.py
+    COMMENT "Application icon")
+
 add_custom_target(pelvane_assets ALL DEPENDS
     ${PELVANE_GENERATED}/res/SmallArrow.ico ${PELVANE_GENERATED}/res/NoArrow.ico ${PELVANE_GENERATED}/frmPelvane.dfm
-    ${PELVANE_GENERATED}/version.bin)
+    ${PELVANE_GENERATED}/version.bin ${PELVANE_GENERATED}/res/MainIcon.ico)
 
 # The version block: the project's version is the file version.
 set(PELVANE_PRODUCT_VERSION "2017.2.0.0" CACHE STRING "The product version")

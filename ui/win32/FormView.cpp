@@ -91,11 +91,17 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
+    // The caption shows the small image, the taskbar and Alt+Tab the large one.
+    windowClass.hIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                        ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     windowClass.lpszClassName = className.c_str();
     ::RegisterClassExW(&windowClass);
     windowClass.lpszClassName = kPanelClass;
     windowClass.hIcon = nullptr;
+    windowClass.hIconSm = nullptr;
     ::RegisterClassExW(&windowClass);
 
     // A fixed dialog frame: the close box, no minimise or maximise box, no sizing.
