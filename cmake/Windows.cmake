@@ -54,6 +54,7 @@ add_executable(e2e_win32
     tests/e2e/LayoutTest.cpp
     tests/e2e/LogoffTest.cpp
     tests/e2e/LanguageTest.cpp
+    tests/e2e/IconTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})

@@ -7,6 +7,7 @@ usage: test_signing.py SIGNED_EXE UNSIGNED_EXE SIGN_EXE_SCRIPT
 """
 import hashlib
 import http.server
+import os
 import shutil
 import struct
 import subprocess
@@ -126,6 +127,56 @@ class Signature(unittest.TestCase):
                 result = verify(copy, self.certificates)
                 self.assertNotEqual(result.returncode, 0, result.stdout)
                 self.assertNotIn("Signature verification: ok", result.stdout)
+
+
+class Settings(unittest.TestCase):
+    """The build's signing step with a release certificate, as cert + key or PKCS #12."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = Path(tempfile.mkdtemp(prefix="pelvane-settings-"))
+        cls.cert, cls.key = cls.folder / "release.crt", cls.folder / "release.key"
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "1",
+            "-subj", "/CN=Pelvane release test", "-addext", "extendedKeyUsage=codeSigning",
+            "-keyout", str(cls.key), "-out", str(cls.cert))
+        cls.pkcs12 = cls.folder / "release.p12"
+        run("openssl", "pkcs12", "-export", "-inkey", str(cls.key), "-in", str(cls.cert), "-out", str(cls.pkcs12),
+            "-passout", "pass:correct horse")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def sign(self, *options, password=None):
+        exe = self.folder / "Pelvane.exe"
+        shutil.copyfile(UNSIGNED, exe)
+        environment = {key: value for key, value in os.environ.items() if key != "PELVANE_SIGN_PASSWORD"}
+        if password is not None:
+            environment["PELVANE_SIGN_PASSWORD"] = password
+        result = subprocess.run([str(SIGN_EXE), str(exe), str(self.folder / "development"), *options],
+                                capture_output=True, text=True, timeout=TIMEOUT, env=environment)
+        return exe, result
+
+    def test_release_certificate_signs_and_a_wrong_password_leaves_no_executable(self):
+        cases = [
+            ("cert and key", ["--cert", str(self.cert), "--key", str(self.key)], None, True),
+            ("pkcs12", ["--pkcs12", str(self.pkcs12)], "correct horse", True),
+            ("pkcs12, wrong password", ["--pkcs12", str(self.pkcs12)], "wrong", False),
+            ("pkcs12, no password", ["--pkcs12", str(self.pkcs12)], None, False),
+            ("cert without key", ["--cert", str(self.cert)], None, False),
+        ]
+        for what, options, password, signs in cases:
+            with self.subTest(what):
+                exe, result = self.sign(*options, password=password)
+                self.assertEqual(result.returncode == 0, signs, result.stdout + result.stderr)
+                if signs:
+                    self.assertEqual(verify(exe, self.cert).returncode, 0)
+                    self.assertIn("Pelvane release test", verify(exe, self.cert).stdout)
+                else:
+                    self.assertFalse(exe.exists(), "no unsigned Pelvane.exe left behind")
+                if password:
+                    self.assertNotIn(password, result.stdout + result.stderr)
+        self.assertFalse((self.folder / "development").exists(), "a release certificate makes no development one")
 
 
 class TimeStampAuthority:
