@@ -20,6 +20,7 @@ if(PELVANE_SIGN_TIMESTAMP_URL)
     list(APPEND pelvane_sign_arguments --timestamp ${PELVANE_SIGN_TIMESTAMP_URL})
 endif()
 
+# tools/sign-exe runs osslsigncode from PATH; without it no build can sign.
 find_program(PELVANE_OSSLSIGNCODE osslsigncode REQUIRED)
 add_custom_command(TARGET Pelvane POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/tools/sign-exe $<TARGET_FILE:Pelvane> ${PELVANE_SIGNING_DIR} ${pelvane_sign_arguments}

@@ -170,8 +170,9 @@ class Settings(unittest.TestCase):
                 exe, result = self.sign(*options, password=password)
                 self.assertEqual(result.returncode == 0, signs, result.stdout + result.stderr)
                 if signs:
-                    self.assertEqual(verify(exe, self.cert).returncode, 0)
-                    self.assertIn("Pelvane release test", verify(exe, self.cert).stdout)
+                    verified = verify(exe, self.cert)
+                    self.assertEqual(verified.returncode, 0, verified.stdout)
+                    self.assertIn("Subject: /CN=Pelvane release test", verified.stdout)
                 else:
                     self.assertFalse(exe.exists(), "no unsigned Pelvane.exe left behind")
                 if password:
