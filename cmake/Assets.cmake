@@ -34,16 +34,9 @@ add_custom_command(
     DEPENDS tools/compile_layout.py ui/frmPelvane.dfm ${PELVANE_PICTURE_FILES} ${PELVANE_GENERATED}/translations.bin
     COMMENT "Window layout")
 
-# The application icon: the logo's mark, from the drawing of the window's logo.
-add_custom_command(
-    OUTPUT ${PELVANE_GENERATED}/res/MainIcon.ico
-    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_app_icon.py ${PELVANE_GENERATED}/res/MainIcon.ico
-    DEPENDS tools/make_app_icon.py tools/make_pictures.py tools/make_overlay_icons.py
-    COMMENT "Application icon")
-
 add_custom_target(pelvane_assets ALL DEPENDS
     ${PELVANE_GENERATED}/res/SmallArrow.ico ${PELVANE_GENERATED}/res/NoArrow.ico ${PELVANE_GENERATED}/frmPelvane.dfm
-    ${PELVANE_GENERATED}/version.bin ${PELVANE_GENERATED}/res/MainIcon.ico)
+    ${PELVANE_GENERATED}/version.bin)
 
 # The version block: the project's version is the file version.
 set(PELVANE_PRODUCT_VERSION "2017.2.0.0" CACHE STRING "The product version")
@@ -53,3 +46,12 @@ add_custom_command(
             ${PROJECT_VERSION} ${PELVANE_PRODUCT_VERSION} ${PELVANE_GENERATED}/version.bin
     DEPENDS tools/make_version_block.py
     COMMENT "Version block")
+
+# The application icon: the logo's mark, from the drawing of the window's logo.
+add_custom_command(
+    OUTPUT ${PELVANE_GENERATED}/res/MainIcon.ico
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_app_icon.py ${PELVANE_GENERATED}/res/MainIcon.ico
+    DEPENDS tools/make_app_icon.py tools/make_pictures.py tools/make_overlay_icons.py
+    COMMENT "Application icon")
+add_custom_target(pelvane_app_icon DEPENDS ${PELVANE_GENERATED}/res/MainIcon.ico)
+add_dependencies(pelvane_assets pelvane_app_icon)

@@ -15,15 +15,9 @@ add_executable(Pelvane WIN32
     ${PELVANE_GENERATED}/Pelvane.rc
 )
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
-    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${PELVANE_GENERATED}/res/MainIcon.ico;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
+    OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 gdiplus shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
-
-# The same source gives the same bytes: no build paths in the code, no link
-# time stamp, and no debug sections in the shipped file.
-target_compile_options(pelvane_core PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
-target_link_options(Pelvane PRIVATE -s -Wl,--no-insert-timestamp)
-include(${CMAKE_SOURCE_DIR}/cmake/Signing.cmake)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -54,7 +48,6 @@ add_executable(e2e_win32
     tests/e2e/LayoutTest.cpp
     tests/e2e/LogoffTest.cpp
     tests/e2e/LanguageTest.cpp
-    tests/e2e/IconTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
@@ -83,15 +76,4 @@ add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}
          ${PELVANE_GENERATED}/res $<TARGET_FILE:Pelvane>)
 set_tests_properties(exe.resources PROPERTIES LABELS "wine")
 
-# The executable as shipped: resources, signature, and the same bytes from every build.
-add_test(NAME exe.table COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/exe/test_resources.py
-         $<TARGET_FILE:Pelvane> ${PELVANE_GENERATED} ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION} ${PELVANE_PRODUCT_VERSION})
-add_test(NAME exe.signing COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/exe/test_signing.py
-         $<TARGET_FILE:Pelvane> ${CMAKE_BINARY_DIR}/Pelvane.unsigned.exe ${CMAKE_SOURCE_DIR}/tools/sign-exe)
-add_test(NAME exe.reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/exe/reproducible
-         ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/reproducible
-         -DPELVANE_SITE=${PELVANE_SITE} -DPELVANE_HOME_PAGE=${PELVANE_HOME_PAGE}
-         -DPELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE} -DPELVANE_PRODUCT_VERSION=${PELVANE_PRODUCT_VERSION})
-set_tests_properties(exe.table exe.signing exe.reproducible PROPERTIES LABELS "exe")
-set_tests_properties(exe.signing PROPERTIES TIMEOUT 180)
-set_tests_properties(exe.reproducible PROPERTIES TIMEOUT 600)
+include(${CMAKE_SOURCE_DIR}/cmake/Release.cmake)
