@@ -53,3 +53,12 @@ add_custom_command(
             ${PROJECT_VERSION} ${PELVANE_PRODUCT_VERSION} ${PELVANE_GENERATED}/version.bin
     DEPENDS tools/make_version_block.py
     COMMENT "Version block")
+
+# The application icon: the logo's mark, from the drawing of the window's logo.
+add_custom_command(
+    OUTPUT ${PELVANE_GENERATED}/res/MainIcon.ico
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_app_icon.py ${PELVANE_GENERATED}/res/MainIcon.ico
+    DEPENDS tools/make_app_icon.py tools/make_pictures.py tools/make_overlay_icons.py
+    COMMENT "Application icon")
+add_custom_target(pelvane_app_icon DEPENDS ${PELVANE_GENERATED}/res/MainIcon.ico)
+add_dependencies(pelvane_assets pelvane_app_icon)

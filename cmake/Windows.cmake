@@ -76,3 +76,5 @@ find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
          ${PELVANE_GENERATED}/res $<TARGET_FILE:Pelvane>)
 set_tests_properties(exe.resources PROPERTIES LABELS "wine")
+
+include(${CMAKE_SOURCE_DIR}/cmake/Release.cmake)

@@ -34,8 +34,9 @@ def line(x0, y0, x1, y1):
             y0 += sy
 
 
-def image_bytes(size, pixels):
-    """pixels: {(column, row): (red, green, blue, alpha)} with row 0 at the top."""
+def image_bytes(size, pixels, padding):
+    """pixels: {(column, row): (red, green, blue, alpha)} with row 0 at the top;
+    padding: the bytes that end each mask row."""
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     colour = bytearray()
     mask = bytearray()
@@ -49,7 +50,7 @@ def image_bytes(size, pixels):
             if column % 8 == 7:
                 row_mask.append(bits)
                 bits = 0
-        mask += row_mask + MASK_PADDING[size]
+        mask += row_mask + padding
     return header + bytes(colour) + bytes(mask)
 
 
@@ -73,7 +74,7 @@ def small_arrow(description):
             for column, rgb in enumerate(colours):
                 value = int(rgb, 16)
                 pixels[(column, size - 11 + block_row)] = (value >> 16, (value >> 8) & 0xFF, value & 0xFF, 255)
-        images.append((size, image_bytes(size, pixels)))
+        images.append((size, image_bytes(size, pixels, MASK_PADDING[size])))
     return icon_file(images)
 
 
@@ -88,7 +89,7 @@ def no_arrow(description):
                 pixels[point] = (0, 0, 0, entry.get("alpha", 2))
         for column, row in entry.get("alpha4", []):
             pixels[(column, row)] = (0, 0, 0, 4)
-        images.append((size, image_bytes(size, pixels)))
+        images.append((size, image_bytes(size, pixels, MASK_PADDING[size])))
     return icon_file(images)
 
 

@@ -4,7 +4,8 @@
 - preview-arrow.png, preview-small-arrow.png, preview-no-arrow.png: 48 x 48 with
   alpha, a sample program icon with the standard arrow, the small arrow badge
   (the same 11 x 11 block the Small Arrow icon file carries) and no overlay.
-- logo.png: the publisher's logo, 248 x 100, true colour without alpha.
+- logo.png: the publisher's logo, 248 x 100, true colour without alpha; its mark
+  is also the application icon (make_app_icon.py).
 
 usage: make_pictures.py ICONS.json OUT_DIR
 """
@@ -68,21 +69,47 @@ def small_arrow(pixels, block):
     return pixels
 
 
+def logo_mark(size, samples=4):
+    """The publisher's mark, a blue disc with a white chevron, filling a size x size
+    box on transparency: rows of (r, g, b, a), edges smoothed by sampling each pixel
+    samples x samples times. The one drawing of the mark, for the logo and the
+    application icon."""
+    radius = size / 2
+    unit = radius / 38
+    # At small sizes the chevron keeps a stroke of about 1.6 pixels across, so it reads at 16 pixels.
+    half_stroke = max(4 * unit, 1.4)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            inside = white = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    dx = x + (sx + 0.5) / samples - radius
+                    dy = y + (sy + 0.5) / samples - radius
+                    if dx * dx + dy * dy > radius * radius:
+                        continue
+                    inside += 1
+                    if abs(dx) <= 22 * unit and abs(dy - (16 * unit - abs(dx) * 32 / 22)) <= half_stroke:
+                        white += 1
+            if inside == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            blue = inside - white
+            colour = tuple(round((blue * c + white * 255) / inside) for c in (0, 114, 198))
+            row.append(colour + (round(inside * 255 / (samples * samples)),))
+        rows.append(row)
+    return rows
+
+
 def logo():
-    """A blue mark with a white chevron beside three grey bars, on white."""
+    """The mark beside three grey bars, on white."""
     width, height = 248, 100
     rows = [[(255, 255, 255)] * width for _ in range(height)]
-    cx, cy, radius = 50, 50, 38
-    for y in range(height):
-        for x in range(width):
-            if (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2:
-                rows[y][x] = (0, 114, 198)
-    for t in range(-22, 23):   # the chevron "v"
-        for thickness in range(-4, 5):
-            x = cx + t
-            y = cy + 16 - abs(t) * 32 // 22 + thickness
-            if 0 <= y < height:
-                rows[y][x] = (255, 255, 255)
+    left = top = 12
+    for y, marks in enumerate(logo_mark(76)):
+        for x, (red, green, blue, alpha) in enumerate(marks):
+            rows[top + y][left + x] = tuple((c * alpha + 255 * (255 - alpha)) // 255 for c in (red, green, blue))
     for index, length in enumerate((130, 100, 70)):
         top = 28 + index * 18
         for y in range(top, top + 8):

@@ -91,11 +91,20 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
+    // The caption shows the small image, the taskbar and Alt+Tab the large one (shared: the system owns them).
+    const auto icon = [instance](int width, int height) {
+        return static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(width),
+                                               ::GetSystemMetrics(height), LR_SHARED));
+    };
+    const HICON largeIcon = icon(SM_CXICON, SM_CYICON);
+    const HICON smallIcon = icon(SM_CXSMICON, SM_CYSMICON);
+    windowClass.hIcon = largeIcon;
+    windowClass.hIconSm = smallIcon;
     windowClass.lpszClassName = className.c_str();
     ::RegisterClassExW(&windowClass);
     windowClass.lpszClassName = kPanelClass;
     windowClass.hIcon = nullptr;
+    windowClass.hIconSm = nullptr;
     ::RegisterClassExW(&windowClass);
 
     // A fixed dialog frame: the close box, no minimise or maximise box, no sizing.
@@ -116,6 +125,9 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
                                 height, nullptr, nullptr, instance, this);
     if (!window_) throw EOSError("Fenster konnte nicht erstellt werden");
     form.Handle = reinterpret_cast<platform::Handle>(window_);
+    // A modal dialog frame shows a caption icon only when it is set on the window itself.
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
