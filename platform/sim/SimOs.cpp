@@ -382,12 +382,6 @@ void SimOs::AddHardLink(const std::string& path, const std::string& existing)
 
 void SimOs::SetOwner(const std::string& path, const std::string& owner) { Arranged(path).node->owner = owner; }
 
-std::string SimOs::OwnerOf(const std::string& path) const
-{
-    const Entry* entry = Find(path, false);
-    return entry ? entry->node->owner : std::string();
-}
-
 std::optional<Dacl> SimOs::DaclOf(const std::string& path) const
 {
     const Entry* entry = Find(path, false);

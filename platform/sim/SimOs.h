@@ -59,7 +59,6 @@ public:
     void AddLink(const std::string& path, const std::string& target);       // a symbolic link or junction
     void AddHardLink(const std::string& path, const std::string& existing);
     void SetOwner(const std::string& path, const std::string& owner);
-    std::string OwnerOf(const std::string& path) const;
     // The DACL given by CreateDirectory or SetSecurityInfo; nothing while inherited.
     std::optional<Dacl> DaclOf(const std::string& path) const;
     std::vector<std::string> FilesIn(const std::string& folder) const;   // every entry but folders

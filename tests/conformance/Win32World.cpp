@@ -78,9 +78,9 @@ public:
     void GiveToAnotherUser(const std::string& path) override
     {
         // Under Wine a file of another Unix user reads as owned by another SID.
-        const std::string before = OwnerOf(path);
+        const std::string before = test::OwnerOf(WideText(path));
         if (const auto unix = test::UnixPath(WideText(path))) {
-            test::RunUnix({"/bin/chown", "nobody", *unix}, [&] { return OwnerOf(path) != before; });
+            test::RunUnix({"/bin/chown", "nobody", *unix}, [&] { return test::OwnerOf(WideText(path)) != before; });
         }
     }
     bool KeepsDacls() override { return !test::UnixPath(L"C:\\"); }
@@ -123,22 +123,6 @@ public:
     }
 
 private:
-    static std::string OwnerOf(const std::string& path)
-    {
-        PSID owner = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (::GetNamedSecurityInfoW(WideText(path).c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                                    nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
-            return {};
-        }
-        LPWSTR text = nullptr;
-        ::ConvertSidToStringSidW(owner, &text);
-        std::string result = text ? NarrowText(text) : std::string();
-        ::LocalFree(text);
-        ::LocalFree(descriptor);
-        return result;
-    }
-
     static inline int counter_ = 0;
     std::wstring scratch_;
     Win32Os os_;

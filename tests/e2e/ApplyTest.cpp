@@ -13,21 +13,6 @@ protected:
         ::CreateDirectoryW(IconFolder().c_str(), nullptr);
         WriteWholeFile(IconFile(), bytes);
     }
-    static std::string OwnerOf(const std::wstring& path)
-    {
-        PSID owner = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                    nullptr, &descriptor) != ERROR_SUCCESS) {
-            return {};
-        }
-        LPWSTR text = nullptr;
-        ::ConvertSidToStringSidW(owner, &text);
-        const std::string result = text ? Narrow(text) : std::string();
-        ::LocalFree(text);
-        ::LocalFree(descriptor);
-        return result;
-    }
     static void WriteWholeFile(const std::wstring& path, const std::string& bytes)
     {
         HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -156,7 +141,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
              MakeIconFile("old");
              const auto folder = test::UnixPath(IconFolder());
              ASSERT_TRUE(folder);
-             ASSERT_TRUE(test::RunUnix({"/bin/chown", "nobody", *folder}, [] { return OwnerOf(IconFolder()) == "S-1-5-7"; }))
+             ASSERT_TRUE(test::RunUnix({"/bin/chown", "nobody", *folder}, [] { return test::OwnerOf(IconFolder()) == "S-1-5-7"; }))
                  << "Wine reads another Unix user's folder as owned by S-1-5-7";
          },
          IconFolder(), true, L"apply-refused-owner.bmp"},

@@ -1,6 +1,8 @@
 #include "tests/support/Win32Files.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 namespace pelvane::test {
 
@@ -46,6 +48,26 @@ void RemoveTree(const std::wstring& path)
         ::FindClose(search);
     }
     ::RemoveDirectoryW(path.c_str());
+}
+
+std::string OwnerOf(const std::wstring& path)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    LPWSTR text = nullptr;
+    std::string result;
+    if (::ConvertSidToStringSidW(owner, &text)) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        result.assign(size > 0 ? size - 1 : 0, '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+        ::LocalFree(text);
+    }
+    ::LocalFree(descriptor);
+    return result;
 }
 
 std::optional<std::string> UnixPath(const std::wstring& path)

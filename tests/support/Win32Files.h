@@ -13,6 +13,9 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // removed, never followed.
 void RemoveTree(const std::wstring& path);
 
+// The owner of a file or folder as a SID string ("S-1-5-32-544"), or nothing.
+std::string OwnerOf(const std::wstring& path);
+
 // Under Wine: the Unix path of a Windows path, and running a Unix program to
 // arrange what Windows calls cannot (a symbolic link, another owner). Wine
 // gives no handle to wait on for a Unix program, so RunUnix waits until
