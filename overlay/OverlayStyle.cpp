@@ -79,7 +79,7 @@ std::string TfrmPelvane::GetIconFileName()
     // No allocator, or no folder: an empty path, which the file step refuses.
     if (!appData || appData->empty()) return {};
     const std::string folder = *appData + kIconFolder;
-    ForceDirectories(os_, folder, &AdministratorsFolderDacl());
+    ForceDirectories(os_, folder, kIconFolderLevels, &AdministratorsFolderDacl());
     return folder + "\\Pelvane.ico";
 }
 

@@ -179,6 +179,20 @@ TEST_F(Conformance, ForceDirectoriesCreatesEveryLevel)
     ForceDirectories(os(), folder + "\\");   // existing, trailing backslash: nothing to do
 }
 
+TEST_F(Conformance, ForceDirectoriesMakesNothingInsideALinkAUserCouldHavePut)
+{
+    const std::string scratch = world->ScratchFolder();
+    const std::string elsewhere = scratch + "\\elsewhere";
+    ForceDirectories(os(), elsewhere);
+    world->FolderLink(scratch + "\\vendor", elsewhere);
+    ForceDirectories(os(), scratch + "\\vendor\\own", 2);
+    EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\own"), file::InvalidAttributes);
+
+    // Above those levels a link is the system's own (a moved all-users folder): it is followed.
+    ForceDirectories(os(), scratch + "\\vendor\\one\\two", 2);
+    EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\one\\two") & file::AttributeDirectory, file::AttributeDirectory);
+}
+
 TEST_F(Conformance, SaveToFileWritesAndReplacesWholeFiles)
 {
     const std::string path = world->ScratchFolder() + "\\out.bin";
@@ -198,7 +212,7 @@ TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
 {
     if (!world->KeepsDacls()) GTEST_SKIP() << "no security descriptors are kept here";
     const std::string folder = world->ScratchFolder() + "\\own";
-    ForceDirectories(os(), folder, &AdministratorsFolderDacl());
+    ForceDirectories(os(), folder, 1, &AdministratorsFolderDacl());
     EXPECT_EQ(world->ProtectedDacl(folder), AdministratorsFolderDacl()) << "given when the folder is made";
     const std::string existing = world->ScratchFolder() + "\\existing";
     ForceDirectories(os(), existing);

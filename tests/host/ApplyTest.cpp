@@ -251,6 +251,18 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
     }
 }
 
+TEST_F(Apply, NoFolderIsMadeInsideAPlantedLink)
+{
+    os.AddFolder("C:\\Elsewhere");
+    os.AddLink(kVendorFolder, "C:\\Elsewhere");
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kVendorFolder +
+                                                   "\" kann nicht erstellt werden. Access is denied."});
+    EXPECT_FALSE(os.FolderExists("C:\\Elsewhere\\Pelvane"));
+    EXPECT_EQ(Value29(), "(none)");
+}
+
 TEST_F(Apply, FolderOwnersThatAreTrusted)
 {
     const std::string wineUser = "S-1-5-21-0-0-0-1000";

@@ -4,6 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
+
 namespace pelvane::test {
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path)
@@ -31,21 +33,26 @@ void RemoveTree(const std::wstring& path)
         }
         return;
     }
+    std::vector<std::pair<std::wstring, DWORD>> children;
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-                RemoveTree(child);
-            } else {
-                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(child.c_str());
-            }
+            if (name != L"." && name != L"..") children.emplace_back(path + L"\\" + name, found.dwFileAttributes);
         } while (::FindNextFileW(search, &found));
         ::FindClose(search);
+    }
+    // Links first, while what they point at is still there to show them as links.
+    std::stable_partition(children.begin(), children.end(),
+                          [](const auto& child) { return (child.second & FILE_ATTRIBUTE_REPARSE_POINT) != 0; });
+    for (const auto& [child, attributes] : children) {
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveTree(child);
+        } else {
+            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(child.c_str());
+        }
     }
     ::RemoveDirectoryW(path.c_str());
 }
