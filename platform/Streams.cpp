@@ -135,10 +135,11 @@ void RemoveStaleFile(Os& os, const std::string& temp)
     const std::uint32_t attributes = os.GetFileAttributes(temp);
     if (attributes == file::InvalidAttributes) return;
     bool planted = (attributes & (file::AttributeReparsePoint | file::AttributeDirectory)) != 0;
+    // A second name for some other file shows in its link count. When the
+    // file cannot be opened to ask, the deletion below tells why.
     Handle raw = 0;
     if (!planted && os.CreateFile(temp, file::ReadAttributes, file::ShareRead | file::ShareWrite | file::ShareDelete,
                                   file::OpenExisting, file::FlagOpenReparsePoint, raw) == err::Success) {
-        // Not opened: the deletion below tells why.
         FileHandle stale(os, raw);
         FileInformation info;
         const Status status = os.GetFileInformationByHandle(stale.Get(), info);
