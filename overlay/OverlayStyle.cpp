@@ -1,5 +1,7 @@
 // "Apply": makes the shell's icon override for the shortcut overlay match the
 // checked style.
+#include <algorithm>
+
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Streams.h"
@@ -12,6 +14,10 @@ namespace {
 constexpr std::uint32_t kAccess64 = platform::access::KeyAllAccess | platform::access::Wow64_64Key;   // 0xF013F
 const std::string kShellIconsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
 const std::string kShortcutOverlay = "29";
+// The icon's folder below the all-users application-data folder, where
+// ordinary users may create folders: each of its levels is checked.
+const std::string kIconFolder = "\\vantrel software gmbh\\Pelvane";
+const std::size_t kIconFolderLevels = static_cast<std::size_t>(std::ranges::count(kIconFolder, '\\'));
 
 struct StyleChoice {
     ui::TcxRadioButton* TfrmPelvane::*button;
@@ -36,7 +42,7 @@ void TfrmPelvane::btnApplyClick(ui::TComponent&)
         } else {
             // The resource comes first: a missing one stops before anything is touched.
             const TResourceStream icon(os_, style.icon, platform::RtRcData);
-            icon.SaveToFile(GetIconFileName());
+            icon.SaveToFile(GetIconFileName(), kIconFolderLevels);
             SetShellIconOverlay();
         }
         break;
@@ -56,11 +62,14 @@ void TfrmPelvane::RemoveShellIconOverlay()
 
 void TfrmPelvane::SetShellIconOverlay()
 {
+    // The path first: a failed folder lookup would point the shell at nothing.
+    const std::string path = GetIconFileName();
+    RequireFileName(os_, path);
     TRegistry reg(os_);
     reg.SetAccess(kAccess64);
     reg.SetRootKey(platform::hkey::LocalMachine);
     reg.OpenKey(kShellIconsKey, true);   // a failure shows as the write's error
-    reg.WriteString(kShortcutOverlay, GetIconFileName());
+    reg.WriteString(kShortcutOverlay, path);
     reg.CloseKey();
 }
 
@@ -69,8 +78,8 @@ std::string TfrmPelvane::GetIconFileName()
     const auto appData = CommonAppDataFolder(os_, Handle);
     // No allocator, or no folder: an empty path, which the file step refuses.
     if (!appData || appData->empty()) return {};
-    const std::string folder = *appData + "\\vantrel software gmbh\\Pelvane";
-    ForceDirectories(os_, folder);
+    const std::string folder = *appData + kIconFolder;
+    ForceDirectories(os_, folder, kIconFolderLevels, &AdministratorsFolderDacl());
     return folder + "\\Pelvane.ico";
 }
 

@@ -25,6 +25,7 @@ constexpr Status InvalidHandle = 6;
 constexpr Status NotEnoughMemory = 8;
 constexpr Status SharingViolation = 32;
 constexpr Status HandleDiskFull = 39;
+constexpr Status FileExists = 80;
 constexpr Status InvalidParameter = 87;
 constexpr Status DiskFull = 112;
 constexpr Status InvalidName = 123;
@@ -32,6 +33,7 @@ constexpr Status AlreadyExists = 183;
 constexpr Status MoreData = 234;
 constexpr Status NoToken = 1008;
 constexpr Status NoSuchPrivilege = 1313;
+constexpr Status CantResolveFileName = 1921;
 }  // namespace err
 
 namespace hkey {
@@ -59,14 +61,53 @@ constexpr std::uint32_t Dword = 4;
 namespace file {
 constexpr std::uint32_t GenericRead = 0x80000000u;
 constexpr std::uint32_t GenericWrite = 0x40000000u;
+constexpr std::uint32_t Delete = 0x00010000;
+constexpr std::uint32_t ReadControl = 0x00020000;
+constexpr std::uint32_t WriteDac = 0x00040000;
+constexpr std::uint32_t ReadAttributes = 0x0080;
+constexpr std::uint32_t ShareRead = 0x1;
+constexpr std::uint32_t ShareWrite = 0x2;
+constexpr std::uint32_t ShareDelete = 0x4;
+constexpr std::uint32_t CreateNew = 1;
 constexpr std::uint32_t CreateAlways = 2;
+constexpr std::uint32_t OpenExisting = 3;
 constexpr std::uint32_t AttributeReadOnly = 0x01;
 constexpr std::uint32_t AttributeDirectory = 0x10;
 constexpr std::uint32_t AttributeNormal = 0x80;
+constexpr std::uint32_t AttributeReparsePoint = 0x400;
 constexpr std::uint32_t InvalidAttributes = 0xFFFFFFFFu;
-constexpr std::uint32_t MoveReplaceExisting = 0x1;
-constexpr std::uint32_t MoveWriteThrough = 0x8;
+constexpr std::uint32_t FlagOpenReparsePoint = 0x00200000;
+constexpr std::uint32_t FlagBackupSemantics = 0x02000000;   // needed to open a folder
+constexpr std::uint32_t AllAccess = 0x001F01FF;               // FILE_ALL_ACCESS
+constexpr std::uint32_t ReadAndExecute = 0x001200A9;          // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
 }  // namespace file
+
+// What GetFileInformationByHandle tells the program.
+struct FileInformation {
+    std::uint32_t attributes = 0;
+    std::uint32_t links = 0;   // nNumberOfLinks
+};
+
+// Security identifiers, in their string form ("S-1-5-32-544").
+namespace sid {
+inline const std::string Administrators = "S-1-5-32-544";
+inline const std::string System = "S-1-5-18";
+inline const std::string Users = "S-1-5-32-545";
+inline const std::string TrustedInstaller = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+}  // namespace sid
+
+// One access-allowed entry of a DACL.
+struct Ace {
+    std::string sid;
+    std::uint32_t mask = 0;
+    std::uint32_t flags = 0;   // inheritance
+    bool operator==(const Ace&) const = default;
+};
+using Dacl = std::vector<Ace>;
+namespace ace {
+constexpr std::uint32_t ObjectInherit = 0x1;
+constexpr std::uint32_t ContainerInherit = 0x2;
+}  // namespace ace
 
 // A resource name or type: a number (MAKEINTRESOURCE) or a text.
 using ResId = std::variant<std::uint16_t, std::string>;
@@ -128,13 +169,22 @@ public:
 
     // kernel32 files. Each returns a Status; a handle of 0 means none.
     virtual std::uint32_t GetFileAttributes(const std::string& path) = 0;
-    virtual Status CreateDirectory(const std::string& path) = 0;
+    // `dacl`: the new folder's protected DACL; nullptr inherits its parent's.
+    virtual Status CreateDirectory(const std::string& path, const Dacl* dacl) = 0;
+    // `flags`: dwFlagsAndAttributes.
     virtual Status CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share,
-                              std::uint32_t disposition, std::uint32_t attributes, Handle& file) = 0;
+                              std::uint32_t disposition, std::uint32_t flags, Handle& file) = 0;
     virtual Status WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written) = 0;
+    virtual Status FlushFileBuffers(Handle file) = 0;
+    virtual Status GetFileInformationByHandle(Handle file, FileInformation& info) = 0;
+    // FileRenameInfo: renames the open file to the full path `to`.
+    virtual Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) = 0;
     virtual Status CloseHandle(Handle handle) = 0;
-    virtual Status MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
+    // advapi32 security of an open file or folder: GetSecurityInfo asks for
+    // its owner; SetSecurityInfo gives it `dacl` as a protected DACL.
+    virtual Status GetSecurityInfo(Handle object, std::string& owner) = 0;
+    virtual Status SetSecurityInfo(Handle object, const Dacl& dacl) = 0;
     virtual std::string GetFullPathName(const std::string& path) = 0;
     virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break
 
@@ -156,6 +206,8 @@ public:
     // Token and log-off (advapi32, user32).
     virtual std::uint32_t PlatformId() = 0;
     virtual bool OpenProcessToken(std::uint32_t desiredAccess, Handle& token) = 0;
+    // GetTokenInformation(TokenOwner): the owner the token gives what it creates.
+    virtual Status GetTokenInformation(Handle token, std::string& owner) = 0;
     virtual bool LookupPrivilegeValue(const std::string& name, std::uint64_t& luid) = 0;
     virtual bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                        std::uint32_t bufferLength, TokenPrivileges& previous,

@@ -8,6 +8,14 @@
 
 namespace pelvane {
 
+// The protected DACL of a folder an administrator writes in: SYSTEM and
+// Administrators full control, Users read and execute, inherited by all it holds.
+const platform::Dacl& AdministratorsFolderDacl();
+
+// Refuses an empty file name with the error creating it gives, so that
+// nothing is written for a file that was never named.
+void RequireFileName(platform::Os& os, const std::string& path);
+
 class TResourceStream {
 public:
     // Raises EResNotFound when the module has no such resource.
@@ -16,10 +24,17 @@ public:
     std::span<const std::uint8_t> Bytes() const { return bytes_; }
     std::size_t Size() const { return bytes_.size(); }
 
-    // Saves the whole block to `path`. The bytes go to a temporary file beside
-    // it, which then replaces `path` in one step, so a failed save never leaves
-    // a truncated file behind: the previous file stays whole.
-    void SaveToFile(const std::string& path) const;
+    // Saves the whole block to `path`, running as an administrator where the
+    // last `userLevels` folders of the path may have been made first by an
+    // ordinary user. Each of those levels must be a real folder, not a link,
+    // owned by an administrator; the file's own folder gets
+    // AdministratorsFolderDacl. The bytes go to a new temporary file beside
+    // `path`, which then replaces `path` by its handle, so neither a planted
+    // link nor a failed save touches anything but a whole new file: the
+    // previous one stays as it was, and no temporary file is left.
+    // Failures raise EFCreateError naming the path that failed, or
+    // EWriteError when the disk takes fewer bytes than asked.
+    void SaveToFile(const std::string& path, std::size_t userLevels) const;
 
 private:
     platform::Os& os_;

@@ -59,6 +59,7 @@ std::optional<Status> SimOs::Injected(const std::string& operation)
     auto& [code, times] = it->second.front();
     const Status result = code;
     if (times > 0 && --times == 0) it->second.pop_front();
+    if (result == err::Success) return std::nullopt;
     return result;
 }
 
@@ -260,100 +261,210 @@ Status SimOs::RegCloseKey(Handle key)
 
 // ---------------------------------------------------------------- files
 
-void SimOs::AddFolder(const std::string& path)
+std::shared_ptr<SimOs::Node> SimOs::NewNode(Node::Kind kind, const std::string& owner)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = kind;
+    node->owner = owner;
+    return node;
+}
+
+std::optional<std::string> SimOs::Resolve(const std::string& path, bool followLast) const
 {
     std::string canonical = Canonical(path);
+    for (int hops = 0; hops < 32; ++hops) {
+        bool followed = false;
+        for (std::size_t end = canonical.find('\\');; end = canonical.find('\\', end + 1)) {
+            const bool last = end == std::string::npos;
+            const auto it = entries_.find(canonical.substr(0, end));
+            if (it != entries_.end() && it->second.node->kind == Node::Kind::Link && (!last || followLast)) {
+                canonical = Canonical(it->second.node->target) + (last ? "" : canonical.substr(end));
+                followed = true;
+                break;
+            }
+            if (last) break;
+        }
+        if (!followed) return canonical;
+    }
+    return std::nullopt;
+}
+
+const SimOs::Entry* SimOs::Find(const std::string& path, bool followLast) const
+{
+    const auto canonical = Resolve(path, followLast);
+    if (!canonical) return nullptr;
+    const auto it = entries_.find(*canonical);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+SimOs::Entry& SimOs::Arranged(const std::string& path) { return entries_.at(*Resolve(path, false)); }
+
+std::uint32_t SimOs::AttributesOf(const Node& node) const
+{
+    switch (node.kind) {
+    case Node::Kind::Folder: return file::AttributeDirectory;
+    case Node::Kind::Link: return file::AttributeReparsePoint | (node.folderLink ? file::AttributeDirectory : 0);
+    case Node::Kind::File: break;
+    }
+    return node.readOnly ? file::AttributeReadOnly : file::AttributeNormal;
+}
+
+std::uint32_t SimOs::LinksTo(const Node& node) const
+{
+    return static_cast<std::uint32_t>(
+        std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.second.node.get() == &node; }));
+}
+
+bool SimOs::IsOpen(const Node& node) const
+{
+    return node.heldOpen ||
+           std::any_of(openFiles_.begin(), openFiles_.end(), [&](const auto& open) { return open.second.node.get() == &node; });
+}
+
+void SimOs::AddFolder(const std::string& path)
+{
     std::string spelled = path;
     while (!spelled.empty() && spelled.back() == '\\') spelled.pop_back();
-    while (!canonical.empty()) {
-        folders_.try_emplace(canonical, spelled);
-        canonical = ParentOf(canonical);
-        spelled = ParentOf(spelled);
+    for (; !spelled.empty(); spelled = ParentOf(spelled)) {
+        entries_.try_emplace(*Resolve(spelled, false), Entry{spelled, NewNode(Node::Kind::Folder, sid::Administrators)});
     }
 }
 
-bool SimOs::FolderExists(const std::string& path) const { return folders_.contains(Canonical(path)); }
+void SimOs::RemoveTree(const std::string& path)
+{
+    const auto canonical = Resolve(path, false);
+    if (!canonical) return;
+    std::erase_if(entries_, [&](const auto& entry) {
+        return entry.first == *canonical || entry.first.starts_with(*canonical + "\\");
+    });
+}
+
+bool SimOs::FolderExists(const std::string& path) const
+{
+    const Entry* entry = Find(path, true);
+    return entry && entry->node->kind == Node::Kind::Folder;
+}
 
 void SimOs::PutFile(const std::string& path, std::vector<std::uint8_t> bytes)
 {
     AddFolder(ParentOf(path));
-    files_[Canonical(path)] = File{path, std::move(bytes), false, false};
+    auto node = NewNode(Node::Kind::File, sid::Administrators);
+    node->bytes = std::move(bytes);
+    entries_[*Resolve(path, false)] = Entry{path, node};
 }
 
 const std::vector<std::uint8_t>* SimOs::FileBytes(const std::string& path) const
 {
-    auto it = files_.find(Canonical(path));
-    return it == files_.end() ? nullptr : &it->second.bytes;
+    const Entry* entry = Find(path, true);
+    return entry && entry->node->kind == Node::Kind::File ? &entry->node->bytes : nullptr;
 }
 
-void SimOs::SetReadOnly(const std::string& path, bool readOnly) { files_.at(Canonical(path)).readOnly = readOnly; }
+void SimOs::SetReadOnly(const std::string& path, bool readOnly) { Arranged(path).node->readOnly = readOnly; }
 
-void SimOs::HoldOpen(const std::string& path, bool held) { files_.at(Canonical(path)).heldOpen = held; }
+void SimOs::HoldOpen(const std::string& path, bool held) { Arranged(path).node->heldOpen = held; }
 
-void SimOs::DenyFolder(const std::string& path) { deniedFolders_.insert(Canonical(path)); }
+void SimOs::DenyFolder(const std::string& path) { Arranged(path).node->denied = true; }
+
+void SimOs::AddLink(const std::string& path, const std::string& target)
+{
+    AddFolder(ParentOf(path));
+    auto node = NewNode(Node::Kind::Link, sid::Administrators);
+    node->target = target;
+    node->folderLink = FolderExists(target);
+    entries_[*Resolve(path, false)] = Entry{path, node};
+}
+
+void SimOs::AddHardLink(const std::string& path, const std::string& existing)
+{
+    AddFolder(ParentOf(path));
+    entries_[*Resolve(path, false)] = Entry{path, Arranged(existing).node};
+}
+
+void SimOs::SetOwner(const std::string& path, const std::string& owner) { Arranged(path).node->owner = owner; }
+
+std::optional<Dacl> SimOs::DaclOf(const std::string& path) const
+{
+    const Entry* entry = Find(path, false);
+    return entry ? entry->node->dacl : std::nullopt;
+}
 
 std::vector<std::string> SimOs::FilesIn(const std::string& folder) const
 {
     std::vector<std::string> names;
-    const std::string canonical = Canonical(folder);
-    for (const auto& [key, file] : files_) {
-        if (ParentOf(key) == canonical) names.push_back(file.path.substr(file.path.find_last_of('\\') + 1));
+    const auto canonical = Resolve(folder, true);
+    for (const auto& [key, entry] : entries_) {
+        if (canonical && ParentOf(key) == *canonical && entry.node->kind != Node::Kind::Folder) {
+            names.push_back(entry.path.substr(entry.path.find_last_of('\\') + 1));
+        }
     }
     return names;
 }
 
 std::uint64_t SimOs::UsedBytes() const
 {
+    std::set<const Node*> counted;
     std::uint64_t used = 0;
-    for (const auto& [key, file] : files_) used += file.bytes.size();
+    for (const auto& [key, entry] : entries_) {
+        if (counted.insert(entry.node.get()).second) used += entry.node->bytes.size();
+    }
     return used;
 }
 
 std::uint32_t SimOs::GetFileAttributes(const std::string& path)
 {
-    const std::string canonical = Canonical(path);
-    if (folders_.contains(canonical)) return file::AttributeDirectory;
-    if (auto it = files_.find(canonical); it != files_.end()) {
-        return it->second.readOnly ? file::AttributeReadOnly : file::AttributeNormal;
-    }
-    return file::InvalidAttributes;
+    const Entry* entry = Find(path, false);   // a link's own attributes
+    return entry ? AttributesOf(*entry->node) : file::InvalidAttributes;
 }
 
-Status SimOs::CreateDirectory(const std::string& path)
+Status SimOs::CreateDirectory(const std::string& path, const Dacl* dacl)
 {
     if (auto injected = Injected("CreateDirectory")) return *injected;
-    const std::string canonical = Canonical(path);
-    if (folders_.contains(canonical) || files_.contains(canonical)) return err::AlreadyExists;
-    const std::string parent = ParentOf(canonical);
-    if (!folders_.contains(parent)) return err::PathNotFound;
-    if (deniedFolders_.contains(parent)) return err::AccessDenied;
-    AddFolder(path);
+    const auto canonical = Resolve(path, false);
+    if (!canonical) return err::CantResolveFileName;
+    if (entries_.contains(*canonical)) return err::AlreadyExists;
+    const auto parent = entries_.find(ParentOf(*canonical));
+    if (parent == entries_.end() || parent->second.node->kind != Node::Kind::Folder) return err::PathNotFound;
+    if (parent->second.node->denied) return err::AccessDenied;
+    auto node = NewNode(Node::Kind::Folder, tokenOwner);
+    if (dacl) node->dacl = *dacl;
+    entries_[*canonical] = Entry{path, node};
     return err::Success;
 }
 
-Status SimOs::CreateFile(const std::string& path, std::uint32_t, std::uint32_t, std::uint32_t disposition,
-                         std::uint32_t, Handle& handle)
+Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t, std::uint32_t disposition,
+                         std::uint32_t flags, Handle& handle)
 {
     handle = 0;
     if (auto injected = Injected("CreateFile")) return *injected;
     if (path.empty()) return err::PathNotFound;
-    const std::string canonical = Canonical(path);
-    const std::string parent = ParentOf(canonical);
-    if (!folders_.contains(parent)) return err::PathNotFound;
-    if (folders_.contains(canonical)) return err::AccessDenied;
-    if (auto it = files_.find(canonical); it != files_.end()) {
-        if (it->second.heldOpen) return err::SharingViolation;
-        if (it->second.readOnly) return err::AccessDenied;
-        for (const auto& [h, open] : openFiles_) {
-            if (open.path == canonical) return err::SharingViolation;
+    const auto canonical = Resolve(path, (flags & file::FlagOpenReparsePoint) == 0);
+    if (!canonical) return err::CantResolveFileName;
+    const auto parent = entries_.find(ParentOf(*canonical));
+    if (parent == entries_.end() || parent->second.node->kind != Node::Kind::Folder) return err::PathNotFound;
+    std::shared_ptr<Node> node;
+    if (auto it = entries_.find(*canonical); it != entries_.end()) {
+        node = it->second.node;
+        if (disposition == file::CreateNew) return err::FileExists;
+        if (node->kind == Node::Kind::Folder && (flags & file::FlagBackupSemantics) == 0) return err::AccessDenied;
+        // Opening for attributes only shares with every other handle.
+        if (node->kind == Node::Kind::File && access != file::ReadAttributes && IsOpen(*node)) return err::SharingViolation;
+        const bool writes = (access & (file::GenericWrite | file::Delete | file::WriteDac)) != 0;
+        if (node->readOnly && writes) return err::AccessDenied;
+        if (disposition == file::CreateAlways) {
+            if (node->kind != Node::Kind::File) return err::AccessDenied;
+            node->bytes.clear();   // every hard link of the file sees it
+        } else if (disposition != file::OpenExisting) {
+            return err::InvalidParameter;
         }
-    } else if (deniedFolders_.contains(parent)) {
-        return err::AccessDenied;
+    } else {
+        if (disposition == file::OpenExisting) return err::FileNotFound;
+        if (parent->second.node->denied) return err::AccessDenied;
+        if (disposition != file::CreateAlways && disposition != file::CreateNew) return err::InvalidParameter;
+        node = NewNode(Node::Kind::File, tokenOwner);
+        entries_[*canonical] = Entry{path, node};
     }
-    if (disposition != file::CreateAlways) return err::InvalidParameter;
-    files_[canonical] = File{path, {}, false, false};
     handle = NewHandle();
-    openFiles_[handle] = {canonical};
+    openFiles_[handle] = {node, *canonical, access};
     return err::Success;
 }
 
@@ -362,53 +473,95 @@ Status SimOs::WriteFile(Handle handle, std::span<const std::uint8_t> data, std::
     written = 0;
     if (auto injected = Injected("WriteFile")) return *injected;
     auto open = openFiles_.find(handle);
-    if (open == openFiles_.end()) return err::InvalidHandle;
+    if (open == openFiles_.end() || open->second.node->kind != Node::Kind::File) return err::InvalidHandle;
+    if ((open->second.access & file::GenericWrite) == 0) return err::AccessDenied;
     const std::uint64_t used = UsedBytes();
     const std::uint64_t room = freeBytes > used ? freeBytes - used : 0;
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(room, data.size()));
-    auto& bytes = files_.at(open->second.path).bytes;
+    auto& bytes = open->second.node->bytes;
     bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
     written = static_cast<std::uint32_t>(count);
     return count < data.size() ? err::DiskFull : err::Success;
 }
 
-Status SimOs::CloseHandle(Handle handle)
+Status SimOs::FlushFileBuffers(Handle handle)
 {
-    if (openFiles_.erase(handle) || tokens_.erase(handle)) return err::Success;
-    return err::InvalidHandle;
+    if (auto injected = Injected("FlushFileBuffers")) return *injected;
+    return openFiles_.contains(handle) ? err::Success : err::InvalidHandle;
 }
 
-Status SimOs::MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags)
+Status SimOs::GetFileInformationByHandle(Handle handle, FileInformation& info)
 {
-    if (auto injected = Injected("MoveFileEx")) return *injected;
-    const std::string source = Canonical(from);
-    const std::string target = Canonical(to);
-    auto it = files_.find(source);
-    if (it == files_.end()) return err::FileNotFound;
-    if (!folders_.contains(ParentOf(target))) return err::PathNotFound;
-    for (const auto& [h, open] : openFiles_) {
-        if (open.path == source || open.path == target) return err::SharingViolation;
+    if (auto injected = Injected("GetFileInformationByHandle")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    info = {AttributesOf(*open->second.node), LinksTo(*open->second.node)};
+    return err::Success;
+}
+
+Status SimOs::SetFileInformationByHandle(Handle handle, const std::string& to, bool replaceIfExists)
+{
+    if (auto injected = Injected("SetFileInformationByHandle")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    if ((open->second.access & file::Delete) == 0) return err::AccessDenied;
+    const auto target = Resolve(to, false);   // a link there is replaced, not followed
+    if (!target) return err::CantResolveFileName;
+    const auto parent = entries_.find(ParentOf(*target));
+    if (parent == entries_.end() || parent->second.node->kind != Node::Kind::Folder) return err::PathNotFound;
+    if (auto existing = entries_.find(*target); existing != entries_.end() && *target != open->second.path) {
+        if (!replaceIfExists) return err::AlreadyExists;
+        const Node& replaced = *existing->second.node;
+        if (replaced.kind == Node::Kind::Folder || replaced.readOnly || IsOpen(replaced)) return err::AccessDenied;
     }
-    if (auto existing = files_.find(target); existing != files_.end() && source != target) {
-        if ((flags & file::MoveReplaceExisting) == 0) return err::AlreadyExists;
-        if (existing->second.heldOpen) return err::SharingViolation;
-        if (existing->second.readOnly) return err::AccessDenied;
-    }
-    if (folders_.contains(target)) return err::AccessDenied;
-    File moved = std::move(it->second);
-    files_.erase(it);
+    auto source = entries_.find(open->second.path);
+    if (source == entries_.end() || source->second.node != open->second.node) return err::FileNotFound;
+    Entry moved = std::move(source->second);
+    entries_.erase(source);
     moved.path = to;
-    files_[target] = std::move(moved);
+    entries_[*target] = std::move(moved);
+    open->second.path = *target;
+    return err::Success;
+}
+
+Status SimOs::CloseHandle(Handle handle)
+{
+    if (!openFiles_.erase(handle) && !tokens_.erase(handle)) return err::InvalidHandle;
+    // A close that reports a failure has still closed the handle.
+    if (auto injected = Injected("CloseHandle")) return *injected;
     return err::Success;
 }
 
 Status SimOs::DeleteFile(const std::string& path)
 {
-    auto it = files_.find(Canonical(path));
-    if (it == files_.end()) return err::FileNotFound;
-    if (it->second.readOnly) return err::AccessDenied;
-    if (it->second.heldOpen) return err::SharingViolation;
-    files_.erase(it);
+    if (auto injected = Injected("DeleteFile")) return *injected;
+    const auto canonical = Resolve(path, false);   // a link goes, never its target
+    auto it = canonical ? entries_.find(*canonical) : entries_.end();
+    if (it == entries_.end()) return err::FileNotFound;
+    const Node& node = *it->second.node;
+    if (node.kind == Node::Kind::Folder || node.readOnly) return err::AccessDenied;
+    if (IsOpen(node)) return err::SharingViolation;
+    entries_.erase(it);
+    return err::Success;
+}
+
+Status SimOs::GetSecurityInfo(Handle handle, std::string& owner)
+{
+    if (auto injected = Injected("GetSecurityInfo")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    if ((open->second.access & file::ReadControl) == 0) return err::AccessDenied;
+    owner = open->second.node->owner;
+    return err::Success;
+}
+
+Status SimOs::SetSecurityInfo(Handle handle, const Dacl& dacl)
+{
+    if (auto injected = Injected("SetSecurityInfo")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    if ((open->second.access & file::WriteDac) == 0) return err::AccessDenied;
+    open->second.node->dacl = dacl;
     return err::Success;
 }
 
@@ -423,6 +576,7 @@ std::string SimOs::SystemErrorMessage(Status code)
         {err::InvalidHandle, "The handle is invalid."},
         {err::SharingViolation,
          "The process cannot access the file because it is being used by another process."},
+        {err::FileExists, "The file exists."},
         {err::DiskFull, "There is not enough space on the disk."},
     };
     auto it = texts.find(code);
@@ -502,6 +656,14 @@ bool SimOs::OpenProcessToken(std::uint32_t desiredAccess, Handle& token)
     token = NewHandle();
     tokens_.insert(token);
     return true;
+}
+
+Status SimOs::GetTokenInformation(Handle token, std::string& owner)
+{
+    if (auto injected = Injected("GetTokenInformation")) return *injected;
+    if (!tokens_.contains(token)) return err::InvalidHandle;
+    owner = tokenOwner;
+    return err::Success;
 }
 
 bool SimOs::LookupPrivilegeValue(const std::string& name, std::uint64_t& luid)

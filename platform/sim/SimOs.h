@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/Platform.h"
@@ -16,7 +17,8 @@ public:
     SimOs();
 
     // ---- fault injection: the next `times` calls of `operation` (its API name,
-    // e.g. "RegSetValueEx") fail with `code`; times < 0 means every call.
+    // e.g. "RegSetValueEx") fail with `code`; times < 0 means every call. A
+    // code of Success lets those calls pass, so that a later one can fail.
     void Fail(const std::string& operation, Status code, int times = -1);
     void ClearFailures() { failures_.clear(); }
 
@@ -42,14 +44,24 @@ public:
     std::vector<std::pair<std::string, std::uint32_t>> keyOpens;
 
     // ---- file system. Paths are Windows paths ("C:\\ProgramData\\...").
+    // Names are entries; a link is an entry of its own that points at a path;
+    // hard links are entries sharing one file. What the program creates is
+    // owned by `tokenOwner`; what a test arranges, by Administrators unless
+    // it says otherwise.
     void AddFolder(const std::string& path);
+    void RemoveTree(const std::string& path);   // an entry and all below it; a link, not its target
     bool FolderExists(const std::string& path) const;
     void PutFile(const std::string& path, std::vector<std::uint8_t> bytes);
-    const std::vector<std::uint8_t>* FileBytes(const std::string& path) const;
+    const std::vector<std::uint8_t>* FileBytes(const std::string& path) const;   // through links
     void SetReadOnly(const std::string& path, bool readOnly = true);
     void HoldOpen(const std::string& path, bool held = true);   // as by another process, sharing nothing
     void DenyFolder(const std::string& path);                   // nothing may be created inside it
-    std::vector<std::string> FilesIn(const std::string& folder) const;
+    void AddLink(const std::string& path, const std::string& target);       // a symbolic link or junction
+    void AddHardLink(const std::string& path, const std::string& existing);
+    void SetOwner(const std::string& path, const std::string& owner);
+    // The DACL given by CreateDirectory or SetSecurityInfo; nothing while inherited.
+    std::optional<Dacl> DaclOf(const std::string& path) const;
+    std::vector<std::string> FilesIn(const std::string& folder) const;   // every entry but folders
     std::uint64_t freeBytes = UINT64_MAX;
     std::size_t OpenFileCount() const { return openFiles_.size(); }
 
@@ -77,6 +89,7 @@ public:
     std::vector<std::string> events;   // "OpenProcessToken 40", "Adjust ...", "ExitWindowsEx 4 0", ...
     std::vector<TokenPrivileges> adjustments;
     bool exitWindowsAccepted = true;
+    std::string tokenOwner = sid::Administrators;   // TokenOwner of an elevated administrator
 
     // ---- dialogs
     struct MessageBoxCall {
@@ -106,13 +119,17 @@ public:
     Status RegDeleteValue(Handle key, const std::string& name) override;
     Status RegCloseKey(Handle key) override;
     std::uint32_t GetFileAttributes(const std::string& path) override;
-    Status CreateDirectory(const std::string& path) override;
+    Status CreateDirectory(const std::string& path, const Dacl* dacl) override;
     Status CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
-                      std::uint32_t attributes, Handle& file) override;
+                      std::uint32_t flags, Handle& file) override;
     Status WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written) override;
+    Status FlushFileBuffers(Handle file) override;
+    Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
+    Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
     Status CloseHandle(Handle handle) override;
-    Status MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags) override;
     Status DeleteFile(const std::string& path) override;
+    Status GetSecurityInfo(Handle object, std::string& owner) override;
+    Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;
     std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) override;
@@ -125,6 +142,7 @@ public:
     bool VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info) override;
     std::uint32_t PlatformId() override { return platformId; }
     bool OpenProcessToken(std::uint32_t desiredAccess, Handle& token) override;
+    Status GetTokenInformation(Handle token, std::string& owner) override;
     bool LookupPrivilegeValue(const std::string& name, std::uint64_t& luid) override;
     bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                std::uint32_t bufferLength, TokenPrivileges& previous,
@@ -147,14 +165,25 @@ private:
         std::string path;   // canonical (upper case)
         std::uint32_t access;
     };
-    struct File {
-        std::string path;
+    struct Node {
+        enum class Kind { File, Folder, Link } kind = Kind::File;
         std::vector<std::uint8_t> bytes;
         bool readOnly = false;
         bool heldOpen = false;
+        bool denied = false;      // a folder nothing may be created in
+        std::string target;       // a link's target
+        bool folderLink = false;  // a link made to a folder
+        std::string owner = sid::Administrators;
+        std::optional<Dacl> dacl;
+    };
+    struct Entry {
+        std::string path;   // as spelled
+        std::shared_ptr<Node> node;
     };
     struct OpenFile {
-        std::string path;   // canonical
+        std::shared_ptr<Node> node;
+        std::string path;   // canonical, of the entry it was opened by
+        std::uint32_t access;
     };
 
     std::optional<Status> Injected(const std::string& operation);
@@ -164,13 +193,20 @@ private:
     Key* FindKey(const std::string& canonical);
     OpenKeyInfo* OpenedKey(Handle key);
     std::uint64_t UsedBytes() const;
+    // The canonical path a name reaches, every link on the way followed (the
+    // last one only when `followLast`); nothing for a loop.
+    std::optional<std::string> Resolve(const std::string& path, bool followLast) const;
+    const Entry* Find(const std::string& path, bool followLast) const;
+    Entry& Arranged(const std::string& path);   // an existing entry, for the arranging calls
+    std::shared_ptr<Node> NewNode(Node::Kind kind, const std::string& owner);
+    std::uint32_t AttributesOf(const Node& node) const;
+    std::uint32_t LinksTo(const Node& node) const;
+    bool IsOpen(const Node& node) const;
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
     std::map<std::string, Key> keys_;                 // by canonical path
     std::map<Handle, OpenKeyInfo> openKeys_;
-    std::map<std::string, File> files_;               // by canonical path
-    std::map<std::string, std::string> folders_;      // canonical -> as spelled
-    std::set<std::string> deniedFolders_;
+    std::map<std::string, Entry> entries_;            // by canonical path
     std::map<Handle, OpenFile> openFiles_;
     std::map<std::string, std::vector<std::uint8_t>> resources_;   // "TYPE/NAME", upper case
     std::set<Handle> tokens_;

@@ -3,6 +3,8 @@
 #include "platform/win32/WindowsApi.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 
 #include "platform/win32/GdiplusLibrary.h"
 #include "platform/win32/WideText.h"
@@ -102,15 +104,74 @@ Status Win32Os::RegCloseKey(Handle key) { return static_cast<Status>(::RegCloseK
 
 std::uint32_t Win32Os::GetFileAttributes(const std::string& path) { return ::GetFileAttributesW(WideText(path).c_str()); }
 
-Status Win32Os::CreateDirectory(const std::string& path)
+namespace {
+
+// A DACL built from its entries, in its own buffer.
+class BuiltAcl {
+public:
+    explicit BuiltAcl(const Dacl& dacl)
+    {
+        std::vector<std::unique_ptr<void, decltype(&::LocalFree)>> sids;
+        DWORD size = sizeof(ACL);
+        for (const Ace& entry : dacl) {
+            PSID sid = nullptr;
+            if (!::ConvertStringSidToSidW(WideText(entry.sid).c_str(), &sid)) {
+                status_ = ::GetLastError();
+                return;
+            }
+            sids.emplace_back(sid, &::LocalFree);
+            size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(sid);
+        }
+        buffer_.assign(size, 0);
+        if (!::InitializeAcl(Get(), size, ACL_REVISION)) {
+            status_ = ::GetLastError();
+            return;
+        }
+        for (std::size_t i = 0; i < dacl.size(); ++i) {
+            if (!::AddAccessAllowedAceEx(Get(), ACL_REVISION, dacl[i].flags, dacl[i].mask, sids[i].get())) {
+                status_ = ::GetLastError();
+                return;
+            }
+        }
+    }
+    Status Result() const { return status_; }
+    PACL Get() { return reinterpret_cast<PACL>(buffer_.data()); }
+
+private:
+    std::vector<std::uint8_t> buffer_;
+    Status status_ = err::Success;
+};
+
+std::string SidText(PSID sid)
 {
-    return ::CreateDirectoryW(WideText(path).c_str(), nullptr) ? err::Success : ::GetLastError();
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text)) return {};
+    std::string result = NarrowText(text);
+    ::LocalFree(text);
+    return result;
+}
+
+}  // namespace
+
+Status Win32Os::CreateDirectory(const std::string& path, const Dacl* dacl)
+{
+    if (!dacl) return ::CreateDirectoryW(WideText(path).c_str(), nullptr) ? err::Success : ::GetLastError();
+    BuiltAcl acl(*dacl);
+    if (acl.Result() != err::Success) return acl.Result();
+    SECURITY_DESCRIPTOR descriptor = {};
+    if (!::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl.Get(), FALSE) ||
+        !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+        return ::GetLastError();
+    }
+    SECURITY_ATTRIBUTES security = {sizeof(security), &descriptor, FALSE};
+    return ::CreateDirectoryW(WideText(path).c_str(), &security) ? err::Success : ::GetLastError();
 }
 
 Status Win32Os::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share,
-                           std::uint32_t disposition, std::uint32_t attributes, Handle& file)
+                           std::uint32_t disposition, std::uint32_t flags, Handle& file)
 {
-    const HANDLE handle = ::CreateFileW(WideText(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
+    const HANDLE handle = ::CreateFileW(WideText(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         file = 0;
         return ::GetLastError();
@@ -133,14 +194,59 @@ Status Win32Os::CloseHandle(Handle handle)
     return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? err::Success : ::GetLastError();
 }
 
-Status Win32Os::MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags)
+Status Win32Os::FlushFileBuffers(Handle file)
 {
-    return ::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), flags) ? err::Success : ::GetLastError();
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(file)) ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::GetFileInformationByHandle(Handle file, FileInformation& info)
+{
+    BY_HANDLE_FILE_INFORMATION found = {};
+    if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &found)) return ::GetLastError();
+    info = {found.dwFileAttributes, found.nNumberOfLinks};
+    return err::Success;
+}
+
+Status Win32Os::SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists)
+{
+    const std::wstring name = WideText(to);
+    const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t), 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replaceIfExists ? TRUE : FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(name.begin(), name.end(), rename->FileName);
+    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), FileRenameInfo, rename,
+                                        static_cast<DWORD>(buffer.size()))
+               ? err::Success
+               : ::GetLastError();
 }
 
 Status Win32Os::DeleteFile(const std::string& path)
 {
     return ::DeleteFileW(WideText(path).c_str()) ? err::Success : ::GetLastError();
+}
+
+Status Win32Os::GetSecurityInfo(Handle object, std::string& owner)
+{
+    PSID sid = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD status = ::GetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                           &sid, nullptr, nullptr, nullptr, &descriptor);
+    if (status != ERROR_SUCCESS) return status;
+    owner = SidText(sid);
+    ::LocalFree(descriptor);
+    return err::Success;
+}
+
+Status Win32Os::SetSecurityInfo(Handle object, const Dacl& dacl)
+{
+    BuiltAcl acl(dacl);
+    if (acl.Result() != err::Success) return acl.Result();
+    return ::SetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT,
+                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl.Get(),
+                             nullptr);
 }
 
 std::string Win32Os::GetFullPathName(const std::string& path)
@@ -258,6 +364,19 @@ bool Win32Os::OpenProcessToken(std::uint32_t desiredAccess, Handle& token)
     const BOOL ok = ::OpenProcessToken(::GetCurrentProcess(), desiredAccess, &opened);
     token = reinterpret_cast<Handle>(opened);
     return ok != FALSE;
+}
+
+Status Win32Os::GetTokenInformation(Handle token, std::string& owner)
+{
+    DWORD size = 0;
+    ::GetTokenInformation(reinterpret_cast<HANDLE>(token), TokenOwner, nullptr, 0, &size);
+    if (size == 0) return ::GetLastError();
+    std::vector<std::uint8_t> buffer(size);
+    if (!::GetTokenInformation(reinterpret_cast<HANDLE>(token), TokenOwner, buffer.data(), size, &size)) {
+        return ::GetLastError();
+    }
+    owner = SidText(reinterpret_cast<const TOKEN_OWNER*>(buffer.data())->Owner);
+    return err::Success;
 }
 
 bool Win32Os::LookupPrivilegeValue(const std::string& name, std::uint64_t& luid)

@@ -15,13 +15,17 @@ public:
     Status RegDeleteValue(Handle key, const std::string& name) override;
     Status RegCloseKey(Handle key) override;
     std::uint32_t GetFileAttributes(const std::string& path) override;
-    Status CreateDirectory(const std::string& path) override;
+    Status CreateDirectory(const std::string& path, const Dacl* dacl) override;
     Status CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
-                      std::uint32_t attributes, Handle& file) override;
+                      std::uint32_t flags, Handle& file) override;
     Status WriteFile(Handle file, std::span<const std::uint8_t> data, std::uint32_t& written) override;
+    Status FlushFileBuffers(Handle file) override;
+    Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
+    Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
     Status CloseHandle(Handle handle) override;
-    Status MoveFileEx(const std::string& from, const std::string& to, std::uint32_t flags) override;
     Status DeleteFile(const std::string& path) override;
+    Status GetSecurityInfo(Handle object, std::string& owner) override;
+    Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;
     std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) override;
@@ -34,6 +38,7 @@ public:
     bool VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info) override;
     std::uint32_t PlatformId() override;
     bool OpenProcessToken(std::uint32_t desiredAccess, Handle& token) override;
+    Status GetTokenInformation(Handle token, std::string& owner) override;
     bool LookupPrivilegeValue(const std::string& name, std::uint64_t& luid) override;
     bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                std::uint32_t bufferLength, TokenPrivileges& previous,

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #undef RegCreateKeyEx
 #undef RegOpenKeyEx
@@ -14,7 +16,6 @@
 #undef GetFileAttributes
 #undef CreateDirectory
 #undef CreateFile
-#undef MoveFileEx
 #undef DeleteFile
 #undef GetFullPathName
 #undef FindResource

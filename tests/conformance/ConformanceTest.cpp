@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/Errors.h"
 #include "platform/Registry.h"
@@ -195,53 +196,225 @@ TEST_F(Conformance, ForceDirectoriesCreatesEveryLevel)
     ForceDirectories(os(), folder + "\\");   // existing, trailing backslash: nothing to do
 }
 
+TEST_F(Conformance, ForceDirectoriesMakesNothingInsideALinkAUserCouldHavePut)
+{
+    const std::string scratch = world->ScratchFolder();
+    const std::string elsewhere = scratch + "\\elsewhere";
+    ForceDirectories(os(), elsewhere);
+    world->FolderLink(scratch + "\\vendor", elsewhere);
+    ForceDirectories(os(), scratch + "\\vendor\\own", 2);
+    EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\own"), file::InvalidAttributes);
+
+    // Above those levels a link is the system's own (a moved all-users folder): it is followed.
+    ForceDirectories(os(), scratch + "\\vendor\\one\\two", 2);
+    EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\one\\two") & file::AttributeDirectory, file::AttributeDirectory);
+}
+
 TEST_F(Conformance, SaveToFileWritesAndReplacesWholeFiles)
 {
     const std::string path = world->ScratchFolder() + "\\out.bin";
     TResourceStream stream(os(), "ConformanceBlob", RtRcData);
-    stream.SaveToFile(path);
+    stream.SaveToFile(path, 0);
     EXPECT_EQ(world->ReadFile(path), kBlobText);
     world->PutFile(path, std::string(5000, 'x'));   // longer: replaced, not overwritten in part
-    stream.SaveToFile(path);
+    stream.SaveToFile(path, 1);
+    EXPECT_EQ(world->ReadFile(path), kBlobText);
+    world->PutFile(path + ".tmp", "left by an earlier save");
+    stream.SaveToFile(path, 1);
     EXPECT_EQ(world->ReadFile(path), kBlobText);
     EXPECT_EQ(world->FilesIn(world->ScratchFolder()), std::vector<std::string>{"out.bin"});
 }
 
-TEST_F(Conformance, SaveToFileFailuresNameTheFileAndKeepTheOldOne)
+TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
+{
+    if (!world->KeepsDacls()) GTEST_SKIP() << "no security descriptors are kept here";
+    const std::string folder = world->ScratchFolder() + "\\own";
+    ForceDirectories(os(), folder, 1, &AdministratorsFolderDacl());
+    EXPECT_EQ(world->ProtectedDacl(folder), AdministratorsFolderDacl()) << "given when the folder is made";
+    const std::string existing = world->ScratchFolder() + "\\existing";
+    ForceDirectories(os(), existing);
+    EXPECT_FALSE(world->ProtectedDacl(existing));
+    TResourceStream(os(), "ConformanceBlob", RtRcData).SaveToFile(existing + "\\x.ico", 1);
+    EXPECT_EQ(world->ProtectedDacl(existing), AdministratorsFolderDacl()) << "reset when it was there before";
+}
+
+// The first part of a file-create error, up to the system's text.
+std::string CreateErrorFor(const std::string& path) { return "Datei \"" + path + "\" kann nicht erstellt werden. "; }
+
+TEST_F(Conformance, SaveToFileFailuresNameThePathAndKeepTheOldFile)
 {
     const std::string folder = world->ScratchFolder();
     TResourceStream stream(os(), "ConformanceBlob", RtRcData);
-    auto expectCreateError = [&](const std::string& path, const std::string& shown) {
+    auto expectCreateError = [&](const std::string& path, std::size_t levels, const std::string& shown) {
         try {
-            stream.SaveToFile(path);
+            stream.SaveToFile(path, levels);
             ADD_FAILURE() << "saving to '" << path << "' must fail";
         } catch (const EFCreateError& e) {
-            const std::string prefix = "Datei \"" + shown + "\" kann nicht erstellt werden. ";
-            EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
-            EXPECT_GT(std::string(e.what()).size(), prefix.size()) << "the system's text follows";
+            EXPECT_EQ(std::string(e.what()).substr(0, CreateErrorFor(shown).size()), CreateErrorFor(shown)) << e.what();
+            EXPECT_GT(std::string(e.what()).size(), CreateErrorFor(shown).size()) << "the system's text follows";
         }
     };
 
     const std::string readOnly = folder + "\\readonly.ico";
     world->PutFile(readOnly, "old");
     world->SetReadOnly(readOnly);
-    expectCreateError(readOnly, readOnly);
+    expectCreateError(readOnly, 1, readOnly);
     EXPECT_EQ(world->ReadFile(readOnly), "old");
 
     const std::string held = folder + "\\held.ico";
     world->PutFile(held, "old");
     {
         auto hold = world->HoldOpen(held);
-        expectCreateError(held, held);
+        expectCreateError(held, 1, held);
     }
     EXPECT_EQ(world->ReadFile(held), "old");
 
-    expectCreateError(folder + "\\no such folder\\x.ico", folder + "\\no such folder\\x.ico");
-    expectCreateError("", "");
+    // A temporary file that cannot be removed: it is named, and left to the next save.
+    const std::string stale = folder + "\\stale.ico";
+    world->PutFile(stale, "old");
+    world->PutFile(stale + ".tmp", "stale");
+    {
+        auto hold = world->HoldOpen(stale + ".tmp");
+        expectCreateError(stale, 1, stale + ".tmp");
+    }
+    EXPECT_EQ(world->ReadFile(stale), "old");
+    stream.SaveToFile(stale, 1);
+    EXPECT_EQ(world->ReadFile(stale), kBlobText);
+
+    expectCreateError(folder + "\\no such folder\\x.ico", 1, folder + "\\no such folder");
+    expectCreateError(folder + "\\no such folder\\x.ico", 0, folder + "\\no such folder\\x.ico.tmp");
+    expectCreateError("", 1, "");
 
     auto files = world->FilesIn(folder);
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"held.ico", "readonly.ico"})) << "no temporary file stays";
+    EXPECT_EQ(files, (std::vector<std::string>{"held.ico", "readonly.ico", "stale.ico"})) << "no temporary file stays";
+}
+
+// Each is something an ordinary user could have made before the save; each
+// is refused, and nothing outside the save's own folder changes.
+TEST_F(Conformance, SaveToFileRefusesWhatAUserPlanted)
+{
+    const std::string scratch = world->ScratchFolder();
+    const std::string victim = scratch + "\\victim.txt";
+    const std::string elsewhere = scratch + "\\elsewhere";
+    const struct {
+        const char* name;
+        std::string file;     // saved with two levels below the scratch folder
+        bool withOldFile;     // its folders made, and an old file in place
+        std::function<void(World&)> plant;
+        std::string shown;
+    } cases[] = {
+        {"hard-linked temporary file", scratch + "\\a\\own\\x.ico", true,
+         [&](World& w) { w.HardLink(scratch + "\\a\\own\\x.ico.tmp", victim); }, scratch + "\\a\\own\\x.ico.tmp"},
+        {"the file's folder a link", scratch + "\\b\\own\\x.ico", false,
+         [&](World& w) {
+             ForceDirectories(os(), scratch + "\\b");
+             w.FolderLink(scratch + "\\b\\own", elsewhere);
+         },
+         scratch + "\\b\\own"},
+        {"the outer folder a link", scratch + "\\c\\own\\x.ico", false,
+         [&](World& w) {
+             ForceDirectories(os(), elsewhere + "\\own");
+             w.FolderLink(scratch + "\\c", elsewhere);
+         },
+         scratch + "\\c"},
+        {"the file's folder another user's", scratch + "\\d\\own\\x.ico", true,
+         [&](World& w) { w.GiveToAnotherUser(scratch + "\\d\\own"); }, scratch + "\\d\\own"},
+    };
+    TResourceStream stream(os(), "ConformanceBlob", RtRcData);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.file.substr(0, c.file.find_last_of('\\'));
+        ForceDirectories(os(), elsewhere);
+        world->PutFile(victim, "victim");
+        if (c.withOldFile) {
+            ForceDirectories(os(), folder);
+            world->PutFile(c.file, "old");
+        }
+        c.plant(*world);
+        ASSERT_NE(os().GetFileAttributes(folder), file::InvalidAttributes) << "the plant is in place";
+        try {
+            stream.SaveToFile(c.file, 2);
+            ADD_FAILURE() << "the save must be refused";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, CreateErrorFor(c.shown).size()), CreateErrorFor(c.shown)) << e.what();
+        }
+        EXPECT_EQ(world->ReadFile(victim), "victim");
+        EXPECT_TRUE(world->FilesIn(elsewhere).empty());
+        EXPECT_TRUE(world->FilesIn(elsewhere + "\\own").empty());
+        if (c.withOldFile) {
+            EXPECT_EQ(world->ReadFile(c.file), "old");
+            EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"x.ico"}) << "the planted name is gone";
+        }
+    }
+}
+
+TEST_F(Conformance, HardLinksShareOneFileAndDeletingANameKeepsTheOther)
+{
+    const std::string first = world->ScratchFolder() + "\\first.txt";
+    const std::string second = world->ScratchFolder() + "\\second.txt";
+    world->PutFile(first, "shared");
+    world->HardLink(second, first);
+    auto links = [&](const std::string& path) {
+        Handle raw = 0;
+        EXPECT_EQ(os().CreateFile(path, file::ReadAttributes, file::ShareRead | file::ShareWrite | file::ShareDelete,
+                                  file::OpenExisting, file::FlagOpenReparsePoint, raw),
+                  err::Success);
+        FileInformation info;
+        EXPECT_EQ(os().GetFileInformationByHandle(raw, info), err::Success);
+        os().CloseHandle(raw);
+        return info.links;
+    };
+    EXPECT_EQ(links(second), 2u);
+    EXPECT_EQ(os().DeleteFile(second), err::Success);
+    EXPECT_EQ(links(first), 1u);
+    EXPECT_EQ(world->ReadFile(first), "shared");
+
+    Handle raw = 0;
+    EXPECT_EQ(os().CreateFile(first, file::GenericRead | file::GenericWrite, 0, file::CreateNew, file::AttributeNormal, raw),
+              err::FileExists);
+    EXPECT_EQ(raw, 0u);
+}
+
+TEST_F(Conformance, AFolderLinkReadsAsAReparsePointByItsName)
+{
+    const std::string target = world->ScratchFolder() + "\\target";
+    const std::string link = world->ScratchFolder() + "\\link";
+    ForceDirectories(os(), target);
+    world->FolderLink(link, target);
+    const std::uint32_t attributes = os().GetFileAttributes(link);
+    EXPECT_NE(attributes, file::InvalidAttributes);
+    EXPECT_EQ(attributes & file::AttributeReparsePoint, file::AttributeReparsePoint);
+    EXPECT_EQ(os().GetFileAttributes(target) & file::AttributeReparsePoint, 0u);
+}
+
+TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
+{
+    const std::string folder = world->ScratchFolder();
+    world->PutFile(folder + "\\target.ico", "old");
+    Handle raw = 0;
+    ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
+                              file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
+              err::Success);
+    std::uint32_t written = 0;
+    const std::string text = "new";
+    os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
+    EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
+    EXPECT_NE(os().SetFileInformationByHandle(raw, folder + "\\target.ico", false), err::Success) << "no replace asked";
+    EXPECT_EQ(os().SetFileInformationByHandle(raw, folder + "\\target.ico", true), err::Success);
+    EXPECT_EQ(os().CloseHandle(raw), err::Success);
+    EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "new");
+    EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
+}
+
+TEST_F(Conformance, TheTokenNamesAnOwner)
+{
+    Handle token = 0;
+    ASSERT_TRUE(os().OpenProcessToken(TokenQuery, token));
+    std::string owner;
+    EXPECT_EQ(os().GetTokenInformation(token, owner), err::Success);
+    EXPECT_EQ(owner.rfind("S-1-", 0), 0u) << owner;
+    os().CloseHandle(token);
 }
 
 }  // namespace

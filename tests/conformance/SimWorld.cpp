@@ -33,6 +33,11 @@ public:
         return std::shared_ptr<void>(nullptr, [this, path](void*) { os_.HoldOpen(path, false); });
     }
     std::vector<std::string> FilesIn(const std::string& folder) override { return os_.FilesIn(folder); }
+    void HardLink(const std::string& path, const std::string& existing) override { os_.AddHardLink(path, existing); }
+    void FolderLink(const std::string& path, const std::string& target) override { os_.AddLink(path, target); }
+    void GiveToAnotherUser(const std::string& path) override { os_.SetOwner(path, "S-1-5-21-1-2-3-1001"); }
+    bool KeepsDacls() override { return true; }
+    std::optional<Dacl> ProtectedDacl(const std::string& path) override { return os_.DaclOf(path); }
     void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
     {
         const std::string base = root == hkey::LocalMachine ? "HKLM\\" : "HKCU\\";

@@ -60,6 +60,56 @@ public:
         ::FindClose(search);
         return names;
     }
+    void HardLink(const std::string& path, const std::string& existing) override
+    {
+        ::CreateHardLinkW(WideText(path).c_str(), WideText(existing).c_str(), nullptr);
+    }
+    void FolderLink(const std::string& path, const std::string& target) override
+    {
+        const auto unixTarget = test::UnixPath(WideText(target));
+        const auto unixLink = test::UnixPath(WideText(path));
+        if (unixTarget && unixLink) {
+            test::RunUnix({"/bin/ln", "-s", *unixTarget, *unixLink},
+                          [&] { return ::GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES; });
+        } else {
+            ::CreateSymbolicLinkW(WideText(path).c_str(), WideText(target).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+        }
+    }
+    void GiveToAnotherUser(const std::string& path) override
+    {
+        // Under Wine a file of another Unix user reads as owned by another SID.
+        const std::string before = test::OwnerOf(WideText(path));
+        if (const auto unix = test::UnixPath(WideText(path))) {
+            test::RunUnix({"/bin/chown", "nobody", *unix}, [&] { return test::OwnerOf(WideText(path)) != before; });
+        }
+    }
+    bool KeepsDacls() override { return !test::UnixPath(L"C:\\"); }
+    std::optional<Dacl> ProtectedDacl(const std::string& path) override
+    {
+        PACL acl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (::GetNamedSecurityInfoW(WideText(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+        std::optional<Dacl> result;
+        if ((control & SE_DACL_PROTECTED) && acl) {
+            result.emplace();
+            for (DWORD i = 0; i < acl->AceCount; ++i) {
+                ACCESS_ALLOWED_ACE* entry = nullptr;
+                if (!::GetAce(acl, i, reinterpret_cast<void**>(&entry))) continue;
+                LPWSTR sid = nullptr;
+                ::ConvertSidToStringSidW(&entry->SidStart, &sid);
+                result->push_back({sid ? NarrowText(sid) : std::string(), entry->Mask, entry->Header.AceFlags});
+                ::LocalFree(sid);
+            }
+        }
+        ::LocalFree(descriptor);
+        return result;
+    }
     void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
     {
         HKEY parent = nullptr;

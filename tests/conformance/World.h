@@ -23,6 +23,15 @@ public:
     virtual void SetReadOnly(const std::string& path) = 0;
     virtual std::shared_ptr<void> HoldOpen(const std::string& path) = 0;   // held while the result lives
     virtual std::vector<std::string> FilesIn(const std::string& folder) = 0;
+    // What an ordinary user could plant: a second name for a file, a link to
+    // a folder (under Wine a Unix symbolic link), a folder of their own.
+    virtual void HardLink(const std::string& path, const std::string& existing) = 0;
+    virtual void FolderLink(const std::string& path, const std::string& target) = 0;
+    virtual void GiveToAnotherUser(const std::string& path) = 0;
+    // A folder's DACL when it is protected; nothing when the backend keeps
+    // none (Wine keeps no security descriptor on this file system).
+    virtual bool KeepsDacls() = 0;
+    virtual std::optional<platform::Dacl> ProtectedDacl(const std::string& path) = 0;
     virtual void DeleteKeyTree(platform::Handle root, const std::string& path, std::uint32_t view) = 0;
 };
 

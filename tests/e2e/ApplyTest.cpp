@@ -1,11 +1,58 @@
 // "Apply" on the real exe: the registry in both views and the icon file.
 #include "tests/e2e/E2E.h"
+#include "tests/support/Win32Files.h"
 
 namespace pelvane::e2e {
 namespace {
 
 class Apply : public E2E {
 protected:
+    static void MakeIconFile(const std::string& bytes)
+    {
+        ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
+        ::CreateDirectoryW(IconFolder().c_str(), nullptr);
+        WriteWholeFile(IconFile(), bytes);
+    }
+    static void WriteWholeFile(const std::wstring& path, const std::string& bytes)
+    {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+    // Applies `radio`'s style, expecting the error box: its text, once the box
+    // is closed. No log-off offer follows, and the window stays open.
+    std::wstring ApplyAndReadTheError(const std::wstring& radio, const std::wstring& screenshot = L"")
+    {
+        App app;
+        if (!app.Window()) {
+            ADD_FAILURE() << "no window";
+            return {};
+        }
+        app.Click(app.Find(radio).window);
+        app.Click(app.Find(L"Apply").window);
+        HWND box = app.WaitForDialog(L"Pelvane");
+        if (!box) {
+            ADD_FAILURE() << "no error box captioned with the application title";
+            return {};
+        }
+        if (!screenshot.empty()) Screenshot(screenshot);
+        std::wstring message;
+        HWND ok = nullptr;
+        for (const Control& control : app.DialogControls(box)) {
+            if (control.className == L"Static" && control.text.size() > message.size()) message = control.text;
+            if (control.className == L"Button") ok = control.window;
+        }
+        EXPECT_FALSE(app.WaitForDialog(L"Confirmation", 500)) << "no log-off offer after a failure";
+        EXPECT_TRUE(ok);
+        if (ok) app.Click(ok);
+        EXPECT_TRUE(App::WaitUntilGone(box));
+        EXPECT_FALSE(app.WaitForExit(500)) << "the window stays open";
+        app.Click(app.Find(L"Cancel").window);
+        EXPECT_TRUE(app.WaitForExit());
+        return message;
+    }
+
     void ApplyStyle(const std::wstring& radio)
     {
         App app;
@@ -49,30 +96,77 @@ TEST_F(Apply, ArrowRemovesTheOverrideAndLeavesTheFile)
 TEST_F(Apply, ReadOnlyIconFileShowsTheFileErrorAndKeepsTheWindowOpen)
 {
     MakeReadOnlyIconFile();
-
-    App app;
-    ASSERT_TRUE(app.Window());
-    app.Click(app.Find(L"No Arrow").window);
-    app.Click(app.Find(L"Apply").window);
-    HWND box = app.WaitForDialog(L"Pelvane");
-    ASSERT_TRUE(box) << "no error box captioned with the application title";
-    std::wstring message;
-    HWND ok = nullptr;
-    for (const Control& control : app.DialogControls(box)) {
-        if (control.className == L"Static" && control.text.size() > message.size()) message = control.text;
-        if (control.className == L"Button") ok = control.window;
-    }
+    const std::wstring message = ApplyAndReadTheError(L"No Arrow");
     EXPECT_EQ(message.rfind(L"Datei \"" + IconFile() + L"\" kann nicht erstellt werden.", 0), 0u) << Narrow(message);
-    EXPECT_FALSE(app.WaitForDialog(L"Confirmation", 500)) << "no log-off offer after a failure";
-    ASSERT_TRUE(ok);
-    app.Click(ok);
-    EXPECT_TRUE(App::WaitUntilGone(box));
-    EXPECT_FALSE(app.WaitForExit(500)) << "the window stays open";
     EXPECT_EQ(ReadFileBytes(IconFile()), "old");
     EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY));
-    app.Click(app.Find(L"Cancel").window);
-    EXPECT_TRUE(app.WaitForExit());
     ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// What an ordinary user could have put in place first, as far as Wine can
+// show it: a second name for a victim file as the temporary file, a Unix
+// symbolic link as the icon folder (Wine shows it as a reparse point by its
+// name), and an icon folder of another Unix user (Wine gives it another owner).
+TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
+{
+    const std::wstring victim = L"C:\\pelvane-victim.txt";
+    const std::wstring elsewhere = L"C:\\pelvane-elsewhere";
+    const std::wstring temp = IconFile() + L".tmp";
+    const struct {
+        const char* name;
+        void (*plant)(const std::wstring& victim, const std::wstring& elsewhere);
+        std::wstring shown;
+        bool oldFileInPlace;
+        const wchar_t* screenshot;
+    } cases[] = {
+        {"hard-linked temporary file",
+         [](const std::wstring& victim, const std::wstring&) {
+             MakeIconFile("old");
+             ASSERT_TRUE(::CreateHardLinkW((IconFile() + L".tmp").c_str(), victim.c_str(), nullptr));
+         },
+         temp, true, L"apply-refused-hard-link.bmp"},
+        {"the icon folder a symbolic link",
+         [](const std::wstring&, const std::wstring& elsewhere) {
+             ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
+             const auto target = test::UnixPath(elsewhere);
+             const auto link = test::UnixPath(IconFolder());
+             ASSERT_TRUE(target && link);
+             ASSERT_TRUE(test::RunUnix({"/bin/ln", "-s", *target, *link}, [] {
+                 return ::GetFileAttributesW(IconFolder().c_str()) != INVALID_FILE_ATTRIBUTES;
+             }));
+         },
+         IconFolder(), false, L"apply-refused-folder-link.bmp"},
+        {"the icon folder another user's",
+         [](const std::wstring&, const std::wstring&) {
+             MakeIconFile("old");
+             const auto folder = test::UnixPath(IconFolder());
+             ASSERT_TRUE(folder);
+             ASSERT_TRUE(test::RunUnix({"/bin/chown", "nobody", *folder}, [] { return test::OwnerOf(IconFolder()) == "S-1-5-7"; }))
+                 << "Wine reads another Unix user's folder as owned by S-1-5-7";
+         },
+         IconFolder(), true, L"apply-refused-owner.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveTree(elsewhere);
+        ::CreateDirectoryW(elsewhere.c_str(), nullptr);
+        WriteWholeFile(victim, "victim");
+        c.plant(victim, elsewhere);
+        const std::wstring message = ApplyAndReadTheError(L"No Arrow", c.screenshot);
+        EXPECT_EQ(message.rfind(L"Datei \"" + c.shown + L"\" kann nicht erstellt werden.", 0), 0u) << Narrow(message);
+        EXPECT_EQ(ReadFileBytes(victim), "victim");
+        EXPECT_EQ(::GetFileAttributesW((elsewhere + L"\\Pelvane.ico").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(::GetFileAttributesW((elsewhere + L"\\Pelvane.ico.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+        if (c.oldFileInPlace) {
+            EXPECT_EQ(ReadFileBytes(IconFile()), "old");
+            EXPECT_EQ(::GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted name is gone";
+        }
+        EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY));
+    }
+    SetUp();
+    test::RemoveTree(elsewhere);
+    ::DeleteFileW(victim.c_str());
 }
 
 }  // namespace

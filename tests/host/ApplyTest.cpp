@@ -1,10 +1,15 @@
 // "Apply" against the simulated Windows: each style and every failure row.
 #include "tests/host/Fixture.h"
 
+#include <algorithm>
+
+#include "platform/Streams.h"
+
 namespace pelvane::test {
 namespace {
 
 using platform::err::AccessDenied;
+constexpr const char* kVendorFolder = "C:\\ProgramData\\vantrel software gmbh";
 
 class Apply : public PelvaneTest {
 protected:
@@ -97,12 +102,22 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
          "Datei \"\" kann nicht erstellt werden. The system cannot find the path specified."},
         {"read-only", [&](platform::SimOs& s) { s.SetReadOnly(kIconFile); },
          std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. Access is denied."},
-        {"held open", [&](platform::SimOs& s) { s.HoldOpen(kIconFile); },
-         std::string("Datei \"") + kIconFile +
-             "\" kann nicht erstellt werden. The process cannot access the file because it is being used by another process."},
-        {"disk full", [](platform::SimOs& s) { s.freeBytes = 100000; }, "Stream-Schreibfehler."},
-        {"folder denied", [](platform::SimOs& s) { s.DenyFolder(kIconFolder); },   // last: it stays denied
+        {"held open", [&](platform::SimOs& s) { s.HoldOpen(kIconFile); },   // a file in use cannot be replaced
          std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. Access is denied."},
+        {"disk full", [](platform::SimOs& s) { s.freeBytes = 100000; }, "Stream-Schreibfehler."},
+        // Each step of the save failing in turn.
+        {"outer level not opened", [](platform::SimOs& s) { s.Fail("CreateFile", AccessDenied, 1); },
+         std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
+        {"owner not read", [](platform::SimOs& s) { s.Fail("GetSecurityInfo", AccessDenied, 1); },
+         std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
+        {"DACL not set", [](platform::SimOs& s) { s.Fail("SetSecurityInfo", AccessDenied, 1); },
+         std::string("Datei \"") + kIconFolder + "\" kann nicht erstellt werden. Access is denied."},
+        {"not flushed", [](platform::SimOs& s) { s.Fail("FlushFileBuffers", platform::err::DiskFull, 1); },
+         std::string("Datei \"") + kIconFile + ".tmp\" kann nicht erstellt werden. There is not enough space on the disk."},
+        {"not renamed", [](platform::SimOs& s) { s.Fail("SetFileInformationByHandle", AccessDenied, 1); },
+         std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. Access is denied."},
+        {"folder denied", [](platform::SimOs& s) { s.DenyFolder(kIconFolder); },   // last: it stays denied
+         std::string("Datei \"") + kIconFile + ".tmp\" kann nicht erstellt werden. Access is denied."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +177,175 @@ TEST_F(Apply, RemovalFailuresPassSilentlyToTheLogOffOffer)
         os.SetKeyUnopenable(kShellIcons, false);
     }
     EXPECT_EQ(os.taskDialogs.size(), 2u);
+}
+
+// What an ordinary user could have put in place before an administrator's
+// Apply. Each is refused with the file-create error naming what was planted;
+// the old icon, the victim and value "29" stay as they were.
+TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
+{
+    const std::string temp = std::string(kIconFile) + ".tmp";
+    const std::string victim = "C:\\Users\\Public\\victim.txt";
+    const std::string elsewhere = "C:\\Elsewhere";
+    const std::string user = "S-1-5-21-1-2-3-1001";
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    const struct {
+        const char* name;
+        std::function<void(platform::SimOs&)> plant;
+        std::string shown;
+        std::vector<std::string> left;   // what the icon folder holds afterwards
+    } cases[] = {
+        {"the icon folder a link", [&](platform::SimOs& s) {
+             s.RemoveTree(kIconFolder);
+             s.AddLink(kIconFolder, elsewhere);
+         }, kIconFolder, {"Pelvane.ico"}},
+        {"the vendor folder a link", [&](platform::SimOs& s) {
+             s.RemoveTree(kVendorFolder);
+             s.AddLink(kVendorFolder, elsewhere);
+         }, kVendorFolder, {"Pelvane.ico"}},
+        {"the temporary file a hard link", [&](platform::SimOs& s) { s.AddHardLink(temp, victim); }, temp,
+         {"Pelvane.ico"}},
+        {"the temporary file a symbolic link", [&](platform::SimOs& s) { s.AddLink(temp, victim); }, temp,
+         {"Pelvane.ico"}},
+        {"the icon folder a user's", [&](platform::SimOs& s) { s.SetOwner(kIconFolder, user); }, kIconFolder,
+         {"Pelvane.ico"}},
+        {"the vendor folder a user's", [&](platform::SimOs& s) { s.SetOwner(kVendorFolder, user); }, kVendorFolder,
+         {"Pelvane.ico"}},
+        {"a read-only temporary file", [&](platform::SimOs& s) {
+             s.PutFile(temp, {'x'});
+             s.SetReadOnly(temp);
+         }, temp, {"Pelvane.ico", "Pelvane.ico.tmp"}},
+        {"a temporary file held open", [&](platform::SimOs& s) {
+             s.PutFile(temp, {'x'});
+             s.HoldOpen(temp);
+         }, temp, {"Pelvane.ico", "Pelvane.ico.tmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The drive as an earlier Apply left it, and a victim.
+        os.RemoveTree(kVendorFolder);
+        os.RemoveTree(elsewhere);
+        os.messageBoxes.clear();
+        os.PutString(kShellIcons, "29", "D:\\before.ico");
+        os.PutFile(victim, {'v', 'i', 'c', 't', 'i', 'm'});
+        os.PutFile(elsewhere + "\\Pelvane.ico", old);
+        os.PutFile(elsewhere + "\\Pelvane\\Pelvane.ico", old);
+        os.PutFile(kIconFile, old);
+        c.plant(os);
+        Choose(form->rbtnNoArrow);
+        ClickApply();
+        ASSERT_EQ(os.messageBoxes.size(), 1u);
+        EXPECT_EQ(os.messageBoxes[0].text.rfind("Datei \"" + c.shown + "\" kann nicht erstellt werden. ", 0), 0u)
+            << os.messageBoxes[0].text;
+        EXPECT_EQ(*os.FileBytes(victim), (std::vector<std::uint8_t>{'v', 'i', 'c', 't', 'i', 'm'}));
+        EXPECT_EQ(*os.FileBytes(kIconFile), old) << "the old icon, wherever the path leads, stays whole";
+        EXPECT_EQ(os.FilesIn(elsewhere), std::vector<std::string>{"Pelvane.ico"});
+        EXPECT_EQ(os.FilesIn(elsewhere + "\\Pelvane"), std::vector<std::string>{"Pelvane.ico"});
+        auto left = os.FilesIn(kIconFolder);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(Value29(), "D:\\before.ico");
+        EXPECT_TRUE(os.taskDialogs.empty());
+        EXPECT_EQ(os.OpenFileCount(), 0u);
+        os.HoldOpen(victim, false);
+    }
+}
+
+TEST_F(Apply, NoFolderIsMadeInsideAPlantedLink)
+{
+    os.AddFolder("C:\\Elsewhere");
+    os.AddLink(kVendorFolder, "C:\\Elsewhere");
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kVendorFolder +
+                                                   "\" kann nicht erstellt werden. Access is denied."});
+    EXPECT_FALSE(os.FolderExists("C:\\Elsewhere\\Pelvane"));
+    EXPECT_EQ(Value29(), "(none)");
+}
+
+TEST_F(Apply, FolderOwnersThatAreTrusted)
+{
+    const std::string wineUser = "S-1-5-21-0-0-0-1000";
+    const struct {
+        const char* name;
+        std::string folderOwner, appDataOwner, tokenOwner;
+        bool accepted;
+    } cases[] = {
+        {"Administrators", platform::sid::Administrators, platform::sid::System, platform::sid::Administrators, true},
+        {"SYSTEM", platform::sid::System, platform::sid::System, platform::sid::Administrators, true},
+        {"TrustedInstaller", platform::sid::TrustedInstaller, platform::sid::System, platform::sid::Administrators, true},
+        {"the token's owner", "S-1-5-21-7-7-7-500", platform::sid::System, "S-1-5-21-7-7-7-500", true},
+        {"the all-users folder's owner (Wine)", wineUser, wineUser, "S-1-5-21-0-0-0-513", true},
+        {"an ordinary user", wineUser, platform::sid::System, platform::sid::Administrators, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os.messageBoxes.clear();
+        os.AddFolder(kIconFolder);
+        os.SetOwner(kVendorFolder, c.folderOwner);
+        os.SetOwner(kIconFolder, c.folderOwner);
+        os.SetOwner("C:\\ProgramData", c.appDataOwner);
+        os.tokenOwner = c.tokenOwner;
+        Choose(form->rbtnSmallArrow);
+        os.dialogAnswers = {7};
+        ClickApply();
+        EXPECT_EQ(os.messageBoxes.empty(), c.accepted) << (os.messageBoxes.empty() ? "" : os.messageBoxes[0].text);
+        EXPECT_EQ(os.FileBytes(kIconFile) != nullptr, c.accepted);
+        os.DeleteFile(kIconFile);
+    }
+}
+
+TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
+{
+    const platform::Dacl expected = {
+        {platform::sid::System, 0x1F01FF, 3}, {platform::sid::Administrators, 0x1F01FF, 3}, {platform::sid::Users, 0x1200A9, 3}};
+    EXPECT_EQ(AdministratorsFolderDacl(), expected);
+    Choose(form->rbtnSmallArrow);
+
+    os.Fail("SetSecurityInfo", AccessDenied, 1);   // no reset: what creation gave shows
+    ClickApply();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFolder +
+                                                   "\" kann nicht erstellt werden. Access is denied."});
+    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "given as the folder is made";
+    EXPECT_FALSE(os.DaclOf(kVendorFolder)) << "the vendor folder inherits";
+
+    os.RemoveTree(kIconFolder);
+    os.AddFolder(kIconFolder);   // made before, inheriting
+    ClickApply();
+    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "reset when found";
+    EXPECT_EQ(Value29(), kIconFile);
+}
+
+TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
+{
+    const std::string temp = std::string(kIconFile) + ".tmp";
+    Choose(form->rbtnNoArrow);
+    os.Fail("FlushFileBuffers", platform::err::DiskFull, 1);
+    os.Fail("DeleteFile", platform::err::SharingViolation, 1);
+    ClickApply();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Datei \"" + temp +
+                                                   "\" kann nicht erstellt werden. There is not enough space on the disk."});
+    EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico.tmp"});
+
+    ClickApply();
+    EXPECT_EQ(os.messageBoxes.size(), 1u) << "the second Apply succeeds";
+    EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"});
+    EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+    EXPECT_EQ(Value29(), kIconFile);
+}
+
+TEST_F(Apply, AFailedSecondFolderLookupWritesNoEmptyValue)
+{
+    os.RemoveKey(kShellIcons);
+    os.Fail("SHGetSpecialFolderLocation", platform::err::Success, 1);   // the save's lookup passes
+    os.Fail("SHGetSpecialFolderLocation", 1, 1);                        // the value's fails
+    Choose(form->rbtnSmallArrow);
+    ClickApply();
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Datei \"\" kann nicht erstellt werden. The system cannot find the path specified."});
+    EXPECT_EQ(Value29(), "(none)");
+    EXPECT_FALSE(os.KeyExists(kShellIcons)) << "nothing is written for an empty path";
+    EXPECT_TRUE(os.taskDialogs.empty());
 }
 
 }  // namespace
