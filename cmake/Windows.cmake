@@ -18,6 +18,9 @@ set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
     OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 gdiplus shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
+# TEMPORARY, until the reworked layout reader is merged: its -Wrestrict warning
+# is not fatal. The lead removes this line at the merge.
+set_source_files_properties(ui/FormReader.cpp TARGET_DIRECTORY pelvane_core PROPERTIES COMPILE_OPTIONS -Wno-error=restrict)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -55,6 +58,8 @@ add_library(fontprobe SHARED tests/e2e/FontProbe.cpp)
 set_target_properties(fontprobe PROPERTIES PREFIX "" OUTPUT_NAME fontprobe)
 target_link_libraries(fontprobe PRIVATE user32 gdi32)
 target_link_options(fontprobe PRIVATE -Wl,--kill-at)
+target_compile_options(e2e_win32 PRIVATE -Wall -Wextra)
+target_compile_options(fontprobe PRIVATE -Wall -Wextra)
 add_dependencies(e2e_win32 Pelvane fontprobe)
 set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
 add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
