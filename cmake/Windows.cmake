@@ -75,6 +75,11 @@ set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT
 add_test(NAME e2e.logoff-yes COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/logoff-yes $<TARGET_FILE:e2e_win32> ${PELVANE_DONATION_PAGE}
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300)
+# A log-off in the prefix ends the driver with exit code 0: a run passes only
+# when GoogleTest itself says so at its end.
+set_tests_properties(conformance.win32 e2e.win32 e2e.german PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 
 find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py

@@ -66,6 +66,8 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+// The middle of a top-level window's close box, in screen coordinates, as the window itself hit-tests it.
+POINT CloseBox(HWND window);
 std::wstring PelvaneExe();
 
 // The registry, read and cleaned as an administrator would, in one view.

@@ -28,6 +28,7 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
         const Control control = app.Find(caption);
         ASSERT_TRUE(control.window);
         EXPECT_EQ(fonts.at(control.window).face, L"Tahoma");
+        EXPECT_EQ(fonts.at(control.window).realFace, L"Tahoma") << "the real face, not a stand-in";
         EXPECT_EQ(fonts.at(control.window).charset, ANSI_CHARSET);
         if (control.parent == app.Window()) stack.push_back(control);
     }
@@ -54,6 +55,16 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
         if (control.text == L"Nein") app.Click(control.window);
     }
     EXPECT_TRUE(app.WaitForExit());
+    EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
+}
+
+TEST_F(German, TheLinkOpensTheDonationPage)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    app.Click(app.Find(L"Freeware von vantrel software gmbh").window);
+    EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
+    EXPECT_FALSE(app.WaitForExit(200)) << "the link leaves the window open";
 }
 
 TEST_F(English, AnyOtherLocaleGivesTheStoredEnglishLayout)
