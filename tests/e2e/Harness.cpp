@@ -204,7 +204,7 @@ std::map<HWND, App::Font> App::Fonts() const
             if (tab == std::wstring::npos) break;
             start = tab + 1;
         }
-        if (fields.size() < 9) continue;
+        if (fields.size() < 10) continue;
         Font font;
         font.face = fields[1];
         font.height = std::wcstol(fields[2].c_str(), nullptr, 10);
@@ -213,7 +213,8 @@ std::map<HWND, App::Font> App::Fonts() const
         font.underline = fields[5] != L"0";
         font.charset = static_cast<int>(std::wcstol(fields[6].c_str(), nullptr, 10));
         font.lineHeight = std::wcstol(fields[7].c_str(), nullptr, 10);
-        font.realFace = fields[8].substr(0, fields[8].find_last_not_of(L"\r\n") + 1);
+        font.realFace = fields[8];
+        font.realWeight = std::wcstol(fields[9].c_str(), nullptr, 10);
         fonts[reinterpret_cast<HWND>(std::wcstoull(fields[0].c_str(), nullptr, 16))] = font;
     }
     return fonts;

@@ -46,6 +46,7 @@ public:
         int charset = 0;
         LONG lineHeight = 0;   // tmHeight of the font the system really chose
         std::wstring realFace;
+        LONG realWeight = 0;   // tmWeight of that font
     };
     std::map<HWND, Font> Fonts() const;
 

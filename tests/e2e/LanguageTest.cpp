@@ -35,6 +35,7 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
     const auto apply = fonts.at(app.Find(L"Anwenden").window);
     EXPECT_EQ(apply.height, -13);
     EXPECT_EQ(apply.weight, 700);
+    EXPECT_EQ(apply.realWeight, 700) << "Tahoma's own bold face";
     for (std::size_t i = 1; i + 1 < stack.size(); ++i) {
         EXPECT_GE(stack[i].rect.top, stack[i - 1].rect.bottom) << Narrow(stack[i].text) << " overlaps";
     }
