@@ -18,6 +18,9 @@ set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
     OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${PELVANE_GENERATED}/res/vantrelWhite.skn;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
+# TEMPORARY, until the reworked layout reader is merged: its -Wrestrict warning
+# is not fatal. The lead removes this line at the merge.
+set_source_files_properties(ui/FormReader.cpp TARGET_DIRECTORY pelvane_core PROPERTIES COMPILE_OPTIONS -Wno-error=restrict)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -56,6 +59,8 @@ add_library(fontprobe SHARED tests/e2e/FontProbe.cpp)
 set_target_properties(fontprobe PROPERTIES PREFIX "" OUTPUT_NAME fontprobe)
 target_link_libraries(fontprobe PRIVATE user32 gdi32)
 target_link_options(fontprobe PRIVATE -Wl,--kill-at)
+target_compile_options(e2e_win32 PRIVATE -Wall -Wextra)
+target_compile_options(fontprobe PRIVATE -Wall -Wextra)
 add_dependencies(e2e_win32 Pelvane fontprobe)
 set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
 add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
@@ -71,6 +76,11 @@ set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT
 add_test(NAME e2e.logoff-yes COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/logoff-yes $<TARGET_FILE:e2e_win32> ${PELVANE_DONATION_PAGE}
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300)
+# A log-off in the prefix ends the driver with exit code 0: a run passes only
+# when GoogleTest itself says so at its end.
+set_tests_properties(conformance.win32 e2e.win32 e2e.german PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 
 find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py

@@ -88,6 +88,7 @@ public:
     std::uint64_t shutdownLuid = 0x13;
     std::vector<std::string> events;   // "OpenProcessToken 40", "Adjust ...", "ExitWindowsEx 4 0", ...
     std::vector<TokenPrivileges> adjustments;
+    std::size_t OpenTokenCount() const { return tokens_.size(); }
     bool exitWindowsAccepted = true;
     std::string tokenOwner = sid::Administrators;   // TokenOwner of an elevated administrator
 

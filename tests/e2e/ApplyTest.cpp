@@ -70,8 +70,10 @@ TEST_F(Apply, SmallAndNoArrowInstallTheirIconAndPointValue29AtIt)
     } styles[] = {{L"Small Arrow", L"SMALLARROW"}, {L"No Arrow", L"NOARROW"}};
     for (const auto& style : styles) {
         SCOPED_TRACE(Narrow(style.radio));
+        RegistrySetString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", L"D:\\other\\program.ico,3", KEY_WOW64_64KEY);
         ApplyStyle(style.radio);
-        EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY), IconFile());
+        EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY), IconFile())
+            << "another program's override is replaced by the bare path";
         EXPECT_EQ(RegistryValueSize(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY),
                   (IconFile().size() + 1) * 2);
         EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_32KEY)) << "not under Wow6432Node";

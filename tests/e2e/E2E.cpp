@@ -15,4 +15,21 @@ std::string EmbeddedResource(const std::wstring& name)
     return bytes;
 }
 
+std::string Setting(const char* name)
+{
+    char value[512] = {};
+    ::GetEnvironmentVariableA(name, value, sizeof(value));
+    std::string address = value;
+    const auto host = address.find("://");
+    if (host != std::string::npos && address.find('/', host + 3) == std::string::npos) address += '/';
+    return address;
+}
+
+std::vector<std::string> AddressesAfter(std::size_t count)
+{
+    for (int i = 0; i < 100 && RecordedAddresses().size() < count; ++i) ::Sleep(100);
+    ::Sleep(300);   // and no more than that
+    return RecordedAddresses();
+}
+
 }  // namespace pelvane::e2e

@@ -15,6 +15,13 @@ inline std::wstring IconFile() { return IconFolder() + L"\\Pelvane.ico"; }
 // The bytes of one of Pelvane.exe's RCDATA resources.
 std::string EmbeddedResource(const std::wstring& name);
 
+// A web address the build was given, passed in by the test runner, as the
+// browser receives it: a bare site gets its root path.
+std::string Setting(const char* name);
+
+// The stand-in browser runs on its own: the addresses once it has recorded `count`.
+std::vector<std::string> AddressesAfter(std::size_t count);
+
 class E2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,6 +57,7 @@ protected:
         }
         ASSERT_TRUE(app.WaitForExit());
         EXPECT_EQ(app.ExitCode(), 0u);
+        AddressesAfter(1);   // the donation page is recorded now, not during the next test
     }
 };
 

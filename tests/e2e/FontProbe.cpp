@@ -23,9 +23,9 @@ BOOL CALLBACK Describe(HWND window, LPARAM file)
         ::SelectObject(dc, previous);
         ::ReleaseDC(window, dc);
     }
-    fwprintf(reinterpret_cast<FILE*>(file), L"%p\t%ls\t%ld\t%ld\t%d\t%d\t%d\t%ld\t%ls\n", static_cast<void*>(window),
+    fwprintf(reinterpret_cast<FILE*>(file), L"%p\t%ls\t%ld\t%ld\t%d\t%d\t%d\t%ld\t%ls\t%ld\n", static_cast<void*>(window),
                   log.lfFaceName, log.lfHeight, log.lfWeight, log.lfItalic, log.lfUnderline, log.lfCharSet,
-                  metrics.tmHeight, face);
+                  metrics.tmHeight, face, metrics.tmWeight);
     return TRUE;
 }
 

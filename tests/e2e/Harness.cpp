@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 
@@ -84,6 +86,21 @@ std::wstring WindowText(HWND window)
     wchar_t text[1024] = {};
     ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
     return text;
+}
+
+POINT CloseBox(HWND window)
+{
+    RECT frame;
+    ::GetWindowRect(window, &frame);
+    RECT box = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (LONG y = frame.top; y < std::min(frame.bottom, frame.top + 40); ++y) {
+        for (LONG x = frame.right - 1; x >= std::max(frame.left, frame.right - 80); --x) {
+            if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        }
+    }
+    if (box.left > box.right) ADD_FAILURE() << "no close box";
+    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
 }
 
 App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow)
@@ -178,6 +195,7 @@ std::map<HWND, App::Font> App::Fonts() const
         const int size = ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
         std::wstring wide(size, L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), size);
+        if (!wide.empty()) wide.pop_back();   // the terminating NUL
         if (!wide.empty() && wide.front() == 0xFEFF) wide.erase(0, 1);
         std::vector<std::wstring> fields;
         for (std::size_t start = 0;;) {
@@ -186,7 +204,7 @@ std::map<HWND, App::Font> App::Fonts() const
             if (tab == std::wstring::npos) break;
             start = tab + 1;
         }
-        if (fields.size() < 9) continue;
+        if (fields.size() < 10) continue;
         Font font;
         font.face = fields[1];
         font.height = std::wcstol(fields[2].c_str(), nullptr, 10);
@@ -195,7 +213,8 @@ std::map<HWND, App::Font> App::Fonts() const
         font.underline = fields[5] != L"0";
         font.charset = static_cast<int>(std::wcstol(fields[6].c_str(), nullptr, 10));
         font.lineHeight = std::wcstol(fields[7].c_str(), nullptr, 10);
-        font.realFace = fields[8].substr(0, fields[8].find_last_not_of(L"\r\n\0") + 1);
+        font.realFace = fields[8];
+        font.realWeight = std::wcstol(fields[9].c_str(), nullptr, 10);
         fonts[reinterpret_cast<HWND>(std::wcstoull(fields[0].c_str(), nullptr, 16))] = font;
     }
     return fonts;

@@ -46,6 +46,7 @@ public:
         int charset = 0;
         LONG lineHeight = 0;   // tmHeight of the font the system really chose
         std::wstring realFace;
+        LONG realWeight = 0;   // tmWeight of that font
     };
     std::map<HWND, Font> Fonts() const;
 
@@ -66,6 +67,8 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+// The middle of a top-level window's close box, in screen coordinates, as the window itself hit-tests it.
+POINT CloseBox(HWND window);
 std::wstring PelvaneExe();
 // A copy of Pelvane.exe in a scratch folder with one neutral-language resource
 // replaced by `bytes`, or removed when there are none.

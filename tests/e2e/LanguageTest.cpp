@@ -28,12 +28,14 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
         const Control control = app.Find(caption);
         ASSERT_TRUE(control.window);
         EXPECT_EQ(fonts.at(control.window).face, L"Tahoma");
+        EXPECT_EQ(fonts.at(control.window).realFace, L"Tahoma") << "the real face, not a stand-in";
         EXPECT_EQ(fonts.at(control.window).charset, ANSI_CHARSET);
         if (control.parent == app.Window()) stack.push_back(control);
     }
     const auto apply = fonts.at(app.Find(L"Anwenden").window);
     EXPECT_EQ(apply.height, -13);
     EXPECT_EQ(apply.weight, 700);
+    EXPECT_EQ(apply.realWeight, 700) << "Tahoma's own bold face";
     for (std::size_t i = 1; i + 1 < stack.size(); ++i) {
         EXPECT_GE(stack[i].rect.top, stack[i - 1].rect.bottom) << Narrow(stack[i].text) << " overlaps";
     }
@@ -54,6 +56,16 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
         if (control.text == L"Nein") app.Click(control.window);
     }
     EXPECT_TRUE(app.WaitForExit());
+    EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
+}
+
+TEST_F(German, TheLinkOpensTheDonationPage)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    app.Click(app.Find(L"Freeware von vantrel software gmbh").window);
+    EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
+    EXPECT_FALSE(app.WaitForExit(200)) << "the link leaves the window open";
 }
 
 TEST_F(English, AnyOtherLocaleGivesTheStoredEnglishLayout)

@@ -86,6 +86,7 @@ TEST_F(Layout, ControlsStackWithTheRealLineHeightsAndCarryTheirFonts)
     const Control link = app.Find(L"Donationware by vantrel software gmbh");
     const App::Font& linkFont = fonts.at(link.window);
     EXPECT_EQ(linkFont.face, L"Tahoma");
+    EXPECT_EQ(linkFont.realFace, L"Tahoma") << "the real face, not a stand-in";
     EXPECT_EQ(linkFont.height, -11);
     EXPECT_EQ(linkFont.weight, 700);
     EXPECT_TRUE(linkFont.underline);
@@ -110,6 +111,28 @@ TEST_F(Layout, ControlsStackWithTheRealLineHeightsAndCarryTheirFonts)
     }
     EXPECT_EQ(::SendMessageW(app.Find(L"Arrow").window, BM_GETCHECK, 0, 0), BST_CHECKED);
     Screenshot(L"pelvane-english.bmp");
+}
+
+// The fonts Wine ships, which its window frames and Tahoma texts need, are in the prefix.
+TEST(Prefix, CarriesWinesOwnMarlettAndTahoma)
+{
+    const struct {
+        const wchar_t* face;
+        BYTE charset;
+    } faces[] = {{L"Marlett", SYMBOL_CHARSET}, {L"Tahoma", ANSI_CHARSET}};
+    HDC screen = ::GetDC(nullptr);
+    for (const auto& [face, charset] : faces) {
+        SCOPED_TRACE(Narrow(face));
+        HFONT font = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+        HGDIOBJ previous = ::SelectObject(screen, font);
+        wchar_t chosen[LF_FACESIZE] = {};
+        ::GetTextFaceW(screen, LF_FACESIZE, chosen);
+        EXPECT_STREQ(chosen, face);
+        ::SelectObject(screen, previous);
+        ::DeleteObject(font);
+    }
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(Layout, FocusStartsOnApplyAndEnterAppliesArrow)

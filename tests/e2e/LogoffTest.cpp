@@ -1,30 +1,11 @@
 // The log-off question, its answers, and the publisher's links.
 #include <fstream>
+#include <functional>
 
 #include "tests/e2e/E2E.h"
 
 namespace pelvane::e2e {
 namespace {
-
-// The addresses the build was given, passed in by the test runner, as the
-// browser receives them: a bare site gets its root path.
-std::string Setting(const char* name)
-{
-    char value[512] = {};
-    ::GetEnvironmentVariableA(name, value, sizeof(value));
-    std::string address = value;
-    const auto host = address.find("://");
-    if (host != std::string::npos && address.find('/', host + 3) == std::string::npos) address += '/';
-    return address;
-}
-
-// The stand-in browser runs on its own; wait for it to have recorded `count` addresses.
-std::vector<std::string> AddressesAfter(std::size_t count)
-{
-    for (int i = 0; i < 100 && RecordedAddresses().size() < count; ++i) ::Sleep(100);
-    ::Sleep(300);   // and no more than that
-    return RecordedAddresses();
-}
 
 struct Question {
     HWND dialog = nullptr;
@@ -69,6 +50,31 @@ TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
     EXPECT_EQ(app.ExitCode(), 0u);
     EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
     EXPECT_FALSE(RegistryString(HKEY_CURRENT_USER, kRunOnce, L"PelvaneThanks", KEY_WOW64_64KEY));
+}
+
+// Anything but "Yes" answers no: the question cancelled in each way a user can.
+TEST_F(Logoff, EscapeTheCloseBoxAndAltF4CountAsNo)
+{
+    const struct {
+        const char* way;
+        std::function<void(const App&, HWND)> cancel;
+    } ways[] = {
+        {"Escape", [](const App& app, HWND) { app.Key(VK_ESCAPE); }},
+        {"close box", [](const App& app, HWND dialog) { app.ClickAt(CloseBox(dialog)); }},
+        {"Alt+F4", [](const App& app, HWND) { app.Key(VK_F4, false, true); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ClearRecordedAddresses();
+        App app;
+        const Question question = AskAfterApply(app);
+        ASSERT_TRUE(question.dialog);
+        way.cancel(app, question.dialog);
+        ASSERT_TRUE(app.WaitForExit()) << "the question was not cancelled";
+        EXPECT_EQ(app.ExitCode(), 0u);
+        EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
+        EXPECT_FALSE(RegistryString(HKEY_CURRENT_USER, kRunOnce, L"PelvaneThanks", KEY_WOW64_64KEY));
+    }
 }
 
 TEST_F(Logoff, TheLogoOpensTheHomePageOnEveryClickAndTheLinkTheDonationPage)

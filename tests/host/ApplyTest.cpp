@@ -29,11 +29,12 @@ TEST_F(Apply, SmallAndNoArrowWriteTheIconAndPointValue29AtIt)
         {&TfrmPelvane::rbtnSmallArrow, "SmallArrow"}, {&TfrmPelvane::rbtnNoArrow, "NoArrow"}};
     for (const auto& [radio, icon] : styles) {
         SCOPED_TRACE(icon);
+        os.PutString(kShellIcons, "29", "D:\\other\\program.ico,3");   // another program's override
         Choose((*form).*radio);
         ClickApply();
         ASSERT_NE(os.FileBytes(kIconFile), nullptr);
         EXPECT_EQ(*os.FileBytes(kIconFile), Icon(icon));
-        EXPECT_EQ(Value29(), kIconFile);
+        EXPECT_EQ(Value29(), kIconFile) << "overwritten with the bare path";
         const auto* value = os.FindValue(kShellIcons, "29");
         EXPECT_EQ(value->type, platform::regtype::Sz);
         EXPECT_EQ(value->data.size(), (std::string(kIconFile).size() + 1) * 2);
@@ -42,9 +43,8 @@ TEST_F(Apply, SmallAndNoArrowWriteTheIconAndPointValue29AtIt)
         EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
     }
     EXPECT_EQ(os.taskDialogs.size(), 2u) << "each Apply ends in the log-off offer";
-    for (const auto& [key, access] : os.keyOpens) {
-        if (key.find("Shell Icons") != std::string::npos) EXPECT_EQ(access, 0xF013Fu);
-    }
+    EXPECT_EQ(AccessesTo("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons"),
+              (std::vector<std::uint32_t>{kAllAccess64, kAllAccess64}));
     EXPECT_EQ(os.OpenKeyCount(), 0u) << "every registry object closed its key";
 }
 

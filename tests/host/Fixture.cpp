@@ -47,4 +47,13 @@ std::vector<std::string> PelvaneTest::BoxTexts() const
     return texts;
 }
 
+std::vector<std::uint32_t> PelvaneTest::AccessesTo(const std::string& subKey) const
+{
+    std::vector<std::uint32_t> accesses;
+    for (const auto& [key, access] : os.keyOpens) {
+        if (key == subKey) accesses.push_back(access);
+    }
+    return accesses;
+}
+
 }  // namespace pelvane::test

@@ -55,6 +55,7 @@ protected:
 
     static constexpr const char* kShellIcons = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
     static constexpr const char* kRunOnce = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    static constexpr std::uint32_t kAllAccess64 = 0xF013F;   // KEY_ALL_ACCESS | KEY_WOW64_64KEY
     static constexpr const char* kIconFolder = "C:\\ProgramData\\vantrel software gmbh\\Pelvane";
     static constexpr const char* kIconFile = "C:\\ProgramData\\vantrel software gmbh\\Pelvane\\Pelvane.ico";
 
@@ -62,6 +63,8 @@ protected:
     std::string StoredText(const std::string& keyPath, const std::string& name) const;
     std::string Value29() const { return StoredText(kShellIcons, "29"); }
     std::vector<std::string> BoxTexts() const;
+    // The access mask of every open or creation of `subKey`, in order.
+    std::vector<std::uint32_t> AccessesTo(const std::string& subKey) const;
 
     platform::SimOs os;
     FakeHost host;

@@ -51,9 +51,7 @@ TEST_F(Language, LocaleNameOfAnotherTypeShowsTheRegistryErrorAndTheWindowStaysEn
     EXPECT_EQ(w.lblVersion->Caption(), "Version 2017.3.6543.48738");
     EXPECT_EQ(os.OpenKeyCount(), 0u) << "the key is closed also when the read raises";
     EXPECT_EQ(app.MainForm(), &w);
-    for (const auto& [key, access] : os.keyOpens) {
-        if (key == "Control Panel\\International") EXPECT_EQ(access, 0xF003Fu);
-    }
+    EXPECT_EQ(AccessesTo("Control Panel\\International"), std::vector<std::uint32_t>{0xF003F}) << "the default access, no view";
 }
 
 TEST_F(Language, GermanGivesTheGermanTextsAndTahomaWithAnsiCharset)

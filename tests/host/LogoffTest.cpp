@@ -7,6 +7,15 @@ namespace {
 
 constexpr int IDYES = 6, IDNO = 7, IDCANCEL = 2;
 
+// A web page opened as the shell is asked to: owned by the main window, "open", shown normally.
+void ExpectOpened(const platform::SimOs::ShellRequest& request, const std::string& address)
+{
+    EXPECT_EQ(request.file, address);
+    EXPECT_EQ(request.verb, "open");
+    EXPECT_EQ(request.show, platform::SwShowNormal);
+    EXPECT_EQ(request.owner, FakeHost::kWindow);
+}
+
 // The English log-off question with its two buttons.
 void ExpectTheQuestion(const platform::DialogRequest& dialog, platform::DialogRequest::Icon icon)
 {
@@ -29,6 +38,13 @@ protected:
         app.Guard([this] { form->btnApply->Click(); });
     }
     std::string Thanks() const { return StoredText(kRunOnce, "PelvaneThanks"); }
+    // The calls of the log-off, by name only.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& event : os.events) calls.push_back(event.substr(0, event.find(' ')));
+        return calls;
+    }
     std::size_t EventIndex(const std::string& prefix) const
     {
         for (std::size_t i = 0; i < os.events.size(); ++i) {
@@ -60,6 +76,9 @@ TEST_F(Logoff, YesWritesTheThankYouEntryThenForcesTheLogOffAndCloses)
     EXPECT_EQ(os.adjustments[0].privilegeCount, 1u);
     EXPECT_EQ(os.adjustments[0].luid, os.shutdownLuid);
     EXPECT_EQ(os.adjustments[0].attributes, 2u);
+    EXPECT_EQ(os.OpenTokenCount(), 0u) << "the token is closed";
+    EXPECT_EQ(AccessesTo("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"), std::vector<std::uint32_t>{kAllAccess64})
+        << "opened, never created, in the 64-bit view";
     EXPECT_TRUE(app.Terminated());
     EXPECT_TRUE(os.shellRequests.empty()) << "the page opens at the next logon, not now";
 }
@@ -93,22 +112,41 @@ TEST_F(Logoff, RefusedThankYouEntryStopsBeforeTheLogOffAndKeepsTheWindow)
     EXPECT_EQ(os.OpenKeyCount(), 0u);
 }
 
-TEST_F(Logoff, TokenFailuresAreSkippedAndARefusedLogOffStillCloses)
+TEST_F(Logoff, TokenFailuresSkipOnlyWhatNeedsThemAndARefusedLogOffStillCloses)
 {
-    for (const char* failing : {"OpenProcessToken", "LookupPrivilegeValue", "AdjustTokenPrivileges"}) {
-        SCOPED_TRACE(failing);
+    const struct {
+        const char* failing;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"OpenProcessToken", {"OpenProcessToken", "ExitWindowsEx"}},
+        {"LookupPrivilegeValue", {"OpenProcessToken", "LookupPrivilegeValue", "ExitWindowsEx"}},
+        {"AdjustTokenPrivileges", {"OpenProcessToken", "LookupPrivilegeValue", "AdjustTokenPrivileges", "ExitWindowsEx"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
         os.events.clear();
         os.ClearFailures();
-        os.Fail(failing, 1);
+        os.Fail(c.failing, 1);
         os.exitWindowsAccepted = false;
         app.Guard([this] {
             os.dialogAnswers = {IDYES};
             form->btnApply->Click();
         });
-        EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(os.OpenTokenCount(), 0u) << "the token is closed whatever failed after it";
         EXPECT_TRUE(os.messageBoxes.empty());
     }
-    EXPECT_EQ(EventIndex("AdjustTokenPrivileges"), 2u) << "attempted once the lookup succeeded";
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Logoff, ARefusedLogOffLeavesTheThankYouEntryInPlace)
+{
+    os.exitWindowsAccepted = false;
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(Thanks(), std::string("cmd /c start ") + settings::DonationPage) << "it takes effect at the next logon";
+    EXPECT_EQ(Calls().back(), "ExitWindowsEx");
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_TRUE(os.shellRequests.empty());
     EXPECT_TRUE(app.Terminated());
 }
 
@@ -118,27 +156,40 @@ TEST_F(Logoff, NoEscapeOrClosingTheDialogOpenTheDonationPageOnce)
         os.shellRequests.clear();
         ApplyAnswering(answer);
         ASSERT_EQ(os.shellRequests.size(), 1u);
-        EXPECT_EQ(os.shellRequests[0].file, settings::DonationPage);
-        EXPECT_EQ(os.shellRequests[0].verb, "open");
-        EXPECT_EQ(os.shellRequests[0].show, 1);
-        EXPECT_EQ(os.shellRequests[0].owner, FakeHost::kWindow);
+        ExpectOpened(os.shellRequests[0], settings::DonationPage);
     }
     EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
     EXPECT_TRUE(os.events.empty());
     EXPECT_TRUE(app.Terminated());
 }
 
-TEST_F(Logoff, LinksOpenTheirPagesOnEveryClick)
+struct LinkCase {
+    const char* language;
+    const char* localeName;
+    const char* linkCaption;
+};
+
+class Links : public PelvaneTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(Links, LogoOpensTheHomePageOnEveryClickAndTheLinkTheDonationPage)
 {
+    os.PutString("HKCU\\Control Panel\\International", "LocaleName", GetParam().localeName);
+    Start();
+    EXPECT_EQ(form->vantrelLinkLabel1->Caption(), GetParam().linkCaption);
     form->Image4->Click();
     form->Image4->Click();
     form->vantrelLinkLabel1->Click();
     ASSERT_EQ(os.shellRequests.size(), 3u);
-    EXPECT_EQ(os.shellRequests[0].file, settings::HomePage);
-    EXPECT_EQ(os.shellRequests[1].file, settings::HomePage);
-    EXPECT_EQ(os.shellRequests[2].file, settings::DonationPage);
+    ExpectOpened(os.shellRequests[0], settings::HomePage);
+    ExpectOpened(os.shellRequests[1], settings::HomePage);
+    ExpectOpened(os.shellRequests[2], settings::DonationPage);
     EXPECT_FALSE(app.Terminated());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Links,
+                         ::testing::Values(LinkCase{"English", "en-US", "Donationware by vantrel software gmbh"},
+                                           LinkCase{"German", "de-DE", "Freeware von vantrel software gmbh"}),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 TEST_F(Logoff, WithoutATaskDialogTheOwnMessageWindowAsksTheSame)
 {

@@ -39,6 +39,24 @@ NO_ARROW_FAINT = {
 }
 MASK_PADDING = {256: b"", 48: b"\xff\xff", 32: b"", 24: b"\x41", 16: b"\xac\x41"}
 
+# The 11 x 11 badge of SmallArrow, top row first, as red-green-blue. Typed in
+# here rather than read from the generator's description, so that a wrong
+# colour there shows.
+SMALL_ARROW_BADGE = """
+909294 9A9FA0 9A9EA0 9E9FA0 9C9E9F 9C9E9F 999D9F 989D9F 989D9F 999D9F 7D898F
+9A9FA0 EBF9FF DDECF6 86A5C8 6C8FBA 7294BD 6F94BD 6B91BC 7498C1 E9F7FB 9A9D9F
+9A9FA0 E8F6FE E9F4FE D1DFED 4270A7 1A5094 1E5496 1A5093 295998 E7F6FB 999D9F
+9A9FA0 E9F7FE EAF5FE E5EFF7 537DB0 1C5295 1F5597 1B5094 2C5B97 E8F6FB 999D9F
+9A9FA0 EBF8FF E6F1F8 7294BF 215697 1F5496 1C5093 184D90 2C5A96 F0F8FB 9A9D9F
+9B9FA0 F2FDFF B4CAE0 255899 1E5496 14498D 547AAB 446EA3 245290 F7FBFC 9D9E9F
+9C9FA0 F9FEFE 85A3C8 194F93 194E91 4D73A6 DBE4EE CDD9E6 4F74A5 FBFDFE 9E9E9F
+9C9FA0 FAFFFF 88A6CA 134B90 2D5C98 D4DEEA F8FDFE F9FDFE E1E8F1 FDFFFF 9F9FA0
+9D9FA0 F6FDFF C0D2E4 214F91 4B71A5 F4F8FB F7FCFD F8FCFE FAFDFE FDFEFF 9F9FA0
+9E9FA0 F7FCFF FAFDFE BFCDE0 718FB7 BCCCDF F6FAFC FCFEFF FDFEFF FEFFFF 9F9FA0
+8E8F91 9F9FA0 9F9FA0 9F9FA0 9F9FA0 9F9FA0 9F9FA0 9F9FA0 9F9FA0 9F9FA0 929393
+"""
+BADGE = [[tuple(bytes.fromhex(colour)) + (255,) for colour in line.split()] for line in SMALL_ARROW_BADGE.split("\n") if line]
+
 
 class Image:
     """One image of an icon file, read straight from its bytes."""
@@ -105,17 +123,13 @@ class Layout(unittest.TestCase):
 
 class SmallArrow(unittest.TestCase):
     def test_badge_sits_unscaled_in_the_bottom_left_corner_and_nothing_else_is_drawn(self):
-        reference = None
         for image in load("SmallArrow.ico")[1]:
             with self.subTest(size=image.size):
                 h = image.size
-                self.assertEqual(image.pixel(0, h - 1), (0x8E, 0x8F, 0x91, 255))
-                self.assertEqual(image.pixel(10, h - 11), (0x7D, 0x89, 0x8F, 255))
                 self.assertEqual(image.pixel(11, h - 1), (0, 0, 0, 0))
-                block = [image.pixel(c, r) for r in range(h - 11, h) for c in range(11)]
-                self.assertTrue(all(p[3] == 255 for p in block))
-                reference = reference or block
-                self.assertEqual(block, reference, "the same block at every size")
+                block = [[image.pixel(c, r) for c in range(11)] for r in range(h - 11, h)]
+                for row, (found, expected) in enumerate(zip(block, BADGE)):
+                    self.assertEqual(found, expected, f"badge row {row}")
                 outside = [p for c, r, p in image.pixels() if not (c <= 10 and r >= h - 11)]
                 self.assertTrue(all(p == (0, 0, 0, 0) for p in outside))
 
