@@ -526,6 +526,7 @@ bool SimOs::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPriv
 bool SimOs::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
 {
     events.push_back("ExitWindowsEx " + std::to_string(flags) + " " + std::to_string(reason));
+    if (onExitWindowsEx) onExitWindowsEx();
     return exitWindowsAccepted && !Injected("ExitWindowsEx");
 }
 
