@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace pelvane::platform {
@@ -214,22 +215,32 @@ void Win32Os::ShellExecute(Handle owner, const std::string& verb, const std::str
     ::ShellExecuteW(Window(owner), WideText(verb).c_str(), WideText(file).c_str(), nullptr, nullptr, show);
 }
 
+// version.dll is not among the libraries Windows always takes from the system
+// folder, so it is never imported: each call loads it from there by its path.
 std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
 {
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+    if (!function) return 0;
     DWORD unused = 0;
-    return ::GetFileVersionInfoSizeW(WideText(path).c_str(), &unused);
+    return function(WideText(path).c_str(), &unused);
 }
 
 bool Win32Os::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
 {
-    return ::GetFileVersionInfoW(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::GetFileVersionInfoW)>("GetFileVersionInfoW");
+    return function &&
+           function(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
 }
 
 bool Win32Os::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
 {
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::VerQueryValueW)>("VerQueryValueW");
     void* fixed = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {
+    if (!function || !function(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {
         return false;
     }
     const auto* source = static_cast<const VS_FIXEDFILEINFO*>(fixed);
