@@ -29,6 +29,7 @@ add_executable(conformance_win32
     tests/conformance/Win32World.cpp
     tests/conformance/MessageWindowTest.cpp
     tests/conformance/DllSearchTest.cpp
+    tests/conformance/TaskDialogTest.cpp
     tests/support/Win32Files.cpp
     tests/conformance/conformance.rc
 )

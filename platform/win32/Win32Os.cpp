@@ -44,6 +44,27 @@ LRESULT CALLBACK CancellableDialog(HWND window, UINT message, WPARAM wParam, LPA
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Every icon a request can name: the task dialog's own where it has one, and
+// the system's, which the own message window shows and the task dialog shows
+// for a question.
+struct DialogIcon {
+    DialogRequest::Icon kind;
+    PCWSTR taskDialog;
+    LPCWSTR system;
+};
+
+const DialogIcon* IconOf(DialogRequest::Icon kind)
+{
+    static const DialogIcon icons[] = {{DialogRequest::Icon::Warning, TD_WARNING_ICON, IDI_WARNING},
+                                       {DialogRequest::Icon::Error, TD_ERROR_ICON, IDI_ERROR},
+                                       {DialogRequest::Icon::Information, TD_INFORMATION_ICON, IDI_INFORMATION},
+                                       {DialogRequest::Icon::Question, nullptr, IDI_QUESTION}};
+    for (const DialogIcon& icon : icons) {
+        if (icon.kind == kind) return &icon;
+    }
+    return nullptr;   // Icon::None
+}
+
 HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR allowCancel)
 {
     if (notification == TDN_CREATED && allowCancel) ::SetWindowSubclass(window, CancellableDialog, 1, 0);
@@ -334,8 +355,14 @@ std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
     config.hInstance = ::GetModuleHandleW(nullptr);
     config.dwFlags = request.allowCancel ? TDF_ALLOW_DIALOG_CANCELLATION : 0;
     config.pszWindowTitle = title.c_str();
-    const PCWSTR icons[] = {nullptr, TD_WARNING_ICON, TD_ERROR_ICON, TD_INFORMATION_ICON};
-    config.pszMainIcon = icons[static_cast<int>(request.icon)];
+    if (const DialogIcon* icon = IconOf(request.icon)) {
+        if (icon->taskDialog) {
+            config.pszMainIcon = icon->taskDialog;
+        } else {
+            config.dwFlags |= TDF_USE_HICON_MAIN;
+            config.hMainIcon = ::LoadIconW(nullptr, icon->system);   // shared: never destroyed
+        }
+    }
     config.pszContent = content.c_str();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
@@ -375,16 +402,11 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
         ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
         state->font = ::CreateFontIndirectW(&metrics.lfMessageFont);
 
-        static const std::pair<DialogRequest::Icon, LPCWSTR> icons[] = {{DialogRequest::Icon::Warning, IDI_WARNING},
-                                                                        {DialogRequest::Icon::Error, IDI_ERROR},
-                                                                        {DialogRequest::Icon::Information, IDI_INFORMATION},
-                                                                        {DialogRequest::Icon::Question, IDI_QUESTION}};
         int left = 12;
-        for (const auto& [kind, id] : icons) {
-            if (kind != request.icon) continue;
+        if (const DialogIcon* kind = IconOf(request.icon)) {
             HWND icon = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, 12, 12, 32, 32, dialog,
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIconId)), instance, nullptr);
-            ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, id)), 0);
+            ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, kind->system)), 0);
             left = 56;
         }
         HDC dc = ::GetDC(dialog);
