@@ -234,7 +234,12 @@ Status SimOs::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t
     if (!value) return err::FileNotFound;
     if (type) *type = value->type;
     if (size) *size = static_cast<std::uint32_t>(value->data.size());
-    if (data) *data = value->data;
+    if (!data) return err::Success;
+    if (data->size() < value->data.size()) {
+        data->clear();
+        return err::MoreData;
+    }
+    *data = value->data;
     return err::Success;
 }
 

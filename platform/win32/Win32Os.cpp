@@ -100,15 +100,12 @@ Status Win32Os::RegSetValueEx(Handle key, const std::string& name, std::uint32_t
 Status Win32Os::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
                                 std::vector<std::uint8_t>* data, std::uint32_t* size)
 {
-    const std::wstring wideName = WideText(name);
     DWORD valueType = 0;
-    DWORD length = 0;
-    LONG status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, nullptr, &length);
-    if (status == ERROR_SUCCESS && data) {
-        data->assign(length, 0);
-        status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, data->data(), &length);
-        data->resize(length);
-    }
+    DWORD length = data ? static_cast<DWORD>(data->size()) : 0;
+    BYTE none = 0;   // an empty buffer is still a buffer, not a size query
+    const LONG status = ::RegQueryValueExW(Key(key), WideText(name).c_str(), nullptr, &valueType,
+                                           data ? (data->empty() ? &none : data->data()) : nullptr, &length);
+    if (data) data->resize(status == ERROR_SUCCESS ? length : 0);
     if (type) *type = valueType;
     if (size) *size = length;
     return static_cast<Status>(status);
