@@ -25,6 +25,29 @@ private:
     std::wstring key_;
 };
 
+// A planted DLL that breaks the start must fail the case, not leave Wine's
+// crash dialog waiting for a click.
+class NoCrashDialog {
+public:
+    NoCrashDialog() { SetShown(0); }
+    ~NoCrashDialog() { SetShown(1); }
+    NoCrashDialog(const NoCrashDialog&) = delete;
+    NoCrashDialog& operator=(const NoCrashDialog&) = delete;
+
+private:
+    static void SetShown(DWORD shown)
+    {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "cannot set Wine's crash dialog";
+            return;
+        }
+        ::RegSetValueExW(key, L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shown), sizeof(shown));
+        ::RegCloseKey(key);
+    }
+};
+
 struct Plant {
     const char* name;
     const wchar_t* dll;
@@ -53,6 +76,7 @@ TEST_P(PlantedDll, BesideACopyOfTheExeIsNotWhatPelvaneLoads)
                             FALSE));
 
     {
+        const NoCrashDialog noCrashDialog;
         const NativeFirst nativeFirst(exeName, {L"version", L"gdiplus"});
         App app(L"", folder + L"\\" + exeName);
         ASSERT_TRUE(app.Window()) << "the window did not come up";
