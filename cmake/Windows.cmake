@@ -5,7 +5,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp platform/win32/GdiplusLibrary.cpp)
-target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 version user32 comctl32)
+target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 user32 comctl32)
 
 configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvane.rc @ONLY)
 add_executable(Pelvane WIN32
@@ -31,10 +31,13 @@ add_executable(conformance_win32
     tests/conformance/ConformanceTest.cpp
     tests/conformance/Win32World.cpp
     tests/conformance/MessageWindowTest.cpp
+    tests/conformance/DllSearchTest.cpp
+    tests/conformance/TaskDialogTest.cpp
     tests/support/Win32Files.cpp
     tests/conformance/conformance.rc
 )
 target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)
+add_dependencies(conformance_win32 planted)
 target_include_directories(conformance_win32 PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(PELVANE_WINE_RUNNER ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "Runs a Windows program in the project's Wine prefix")
@@ -52,6 +55,7 @@ add_executable(e2e_win32
     tests/e2e/LogoffTest.cpp
     tests/e2e/LanguageTest.cpp
     tests/e2e/SkinDataTest.cpp
+    tests/e2e/DllLoadTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
@@ -61,7 +65,11 @@ target_link_libraries(fontprobe PRIVATE user32 gdi32)
 target_link_options(fontprobe PRIVATE -Wl,--kill-at)
 target_compile_options(e2e_win32 PRIVATE -Wall -Wextra)
 target_compile_options(fontprobe PRIVATE -Wall -Wextra)
-add_dependencies(e2e_win32 Pelvane fontprobe)
+# Planted beside a copy of Pelvane.exe under a system DLL's name.
+add_library(planted SHARED tests/e2e/PlantedDll.cpp)
+set_target_properties(planted PROPERTIES PREFIX "" OUTPUT_NAME planted)
+target_link_options(planted PRIVATE -Wl,--kill-at)
+add_dependencies(e2e_win32 Pelvane fontprobe planted)
 set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
 add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -86,5 +94,7 @@ find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
          ${PELVANE_GENERATED}/res $<TARGET_FILE:Pelvane>)
 set_tests_properties(exe.resources PROPERTIES LABELS "wine")
+add_test(NAME exe.imports COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/exe/test_imports.py $<TARGET_FILE:Pelvane>)
+set_tests_properties(exe.imports PROPERTIES LABELS "wine")
 
 include(${CMAKE_SOURCE_DIR}/cmake/Release.cmake)

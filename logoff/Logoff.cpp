@@ -12,7 +12,9 @@ using namespace platform;
 namespace {
 constexpr std::uint32_t kAccess64 = access::KeyAllAccess | access::Wow64_64Key;   // 0xF013F
 constexpr std::uint32_t EWX_LOGOFF = 0;
-constexpr std::uint32_t EWX_FORCE = 4;
+// Not EWX_FORCE: that ends other programs without asking, losing their unsaved
+// work. They are asked and may save; only those that do not answer are ended.
+constexpr std::uint32_t EWX_FORCEIFHUNG = 0x10;
 constexpr int IDYES = 6;
 }  // namespace
 
@@ -23,7 +25,7 @@ void TfrmPelvane::AskForLogout()
                                           {i18n::TMsgDlgBtn::mbYes, i18n::TMsgDlgBtn::mbNo}, 0);
     if (answer == IDYES) {
         AddRunOnceDonation();
-        ExitWindowsSession(EWX_LOGOFF | EWX_FORCE);
+        ExitWindowsSession(EWX_LOGOFF | EWX_FORCEIFHUNG);
     } else {
         ShowDonation();
     }

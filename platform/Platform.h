@@ -157,7 +157,10 @@ class Os {
 public:
     virtual ~Os() = default;
 
-    // advapi32 registry. `data == nullptr` asks without a data buffer.
+    // advapi32 registry. `data == nullptr` asks without a data buffer; a given
+    // buffer's size is what may be written (as lpcbData), and it is left holding
+    // what was written. MoreData when the value does not fit: the buffer is then
+    // emptied and `size` tells the value's size.
     virtual Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
     virtual Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
     virtual Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,

@@ -49,16 +49,18 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
     }
 }
 
-std::string TRegistry::ReadString(const std::string& name)
+std::string TRegistry::ReadString(const std::string& name, std::uint32_t maxBytes)
 {
     std::uint32_t type = 0;
     std::uint32_t size = 0;
     if (os_.RegQueryValueEx(currentKey_, name, &type, nullptr, &size) != err::Success || size == 0) return {};
-    std::vector<std::uint8_t> data;
-    if (os_.RegQueryValueEx(currentKey_, name, &type, &data, &size) != err::Success) return {};
     if (type != regtype::Sz && type != regtype::ExpandSz) {
         throw ERegistryException(FormatMessage("Ungültiger Datentyp für '%s'", {name}));
     }
+    if (size > maxBytes) return {};
+    std::vector<std::uint8_t> data(size);
+    // A value grown meanwhile does not fit and reads as empty.
+    if (os_.RegQueryValueEx(currentKey_, name, &type, &data, &size) != err::Success) return {};
     std::u16string text;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));

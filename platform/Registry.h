@@ -24,7 +24,8 @@ public:
     // True or false; never raises. A leading backslash counts from the root key.
     bool OpenKey(const std::string& key, bool canCreate);
     void WriteString(const std::string& name, const std::string& value);
-    std::string ReadString(const std::string& name);
+    // At most `maxBytes` of the value are read: a longer one reads as empty.
+    std::string ReadString(const std::string& name, std::uint32_t maxBytes = UINT32_MAX);
     bool ValueExists(const std::string& name);
     bool DeleteValue(const std::string& name);
     void CloseKey();

@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/PlatformUnits.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
@@ -107,6 +108,7 @@ int ShowLastChance(const std::exception& error, const void* address)
 
 int Main()
 {
+    platform::win32::RestrictDllSearchToSystemFolder();   // before anything can load a DLL
     ::InitCommonControls();
     platform::Win32Os os;
     const TPlatformUnits units(os);   // before the first window; finalised after the last is gone

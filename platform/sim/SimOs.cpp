@@ -235,7 +235,12 @@ Status SimOs::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t
     if (!value) return err::FileNotFound;
     if (type) *type = value->type;
     if (size) *size = static_cast<std::uint32_t>(value->data.size());
-    if (data) *data = value->data;
+    if (!data) return err::Success;
+    if (data->size() < value->data.size()) {
+        data->clear();
+        return err::MoreData;
+    }
+    *data = value->data;
     return err::Success;
 }
 
@@ -689,6 +694,7 @@ bool SimOs::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPriv
 bool SimOs::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason)
 {
     events.push_back("ExitWindowsEx " + std::to_string(flags) + " " + std::to_string(reason));
+    if (onExitWindowsEx) onExitWindowsEx();
     return exitWindowsAccepted && !Injected("ExitWindowsEx");
 }
 

@@ -86,11 +86,12 @@ public:
     // ---- token and log-off
     std::uint32_t platformId = VerPlatformWin32Nt;
     std::uint64_t shutdownLuid = 0x13;
-    std::vector<std::string> events;   // "OpenProcessToken 40", "Adjust ...", "ExitWindowsEx 4 0", ...
+    std::vector<std::string> events;   // "OpenProcessToken 40", "Adjust ...", "ExitWindowsEx 16 0", ...
     std::vector<TokenPrivileges> adjustments;
     std::size_t OpenTokenCount() const { return tokens_.size(); }
     bool exitWindowsAccepted = true;
     std::string tokenOwner = sid::Administrators;   // TokenOwner of an elevated administrator
+    std::function<void()> onExitWindowsEx;   // sees the system as the log-off request finds it
 
     // ---- dialogs
     struct MessageBoxCall {

@@ -39,4 +39,20 @@ private:
     HMODULE module_ = nullptr;
 };
 
+// From here on, a DLL loaded by name comes from the system folder only, never
+// from the executable's folder or the current one. Without
+// SetDefaultDllDirectories (Vista, or 7 without its update) the current folder
+// at least is left out; SystemLibrary names the full path in any case.
+inline void RestrictDllSearchToSystemFolder()
+{
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+    const auto setDefaultDllDirectories =
+        kernel32 ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                       reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")))
+                 : nullptr;
+    if (setDefaultDllDirectories && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    ::SetDllDirectoryW(L"");
+}
+
 }  // namespace pelvane::platform::win32

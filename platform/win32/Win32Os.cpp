@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/win32/GdiplusLibrary.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace pelvane::platform {
@@ -46,6 +47,27 @@ LRESULT CALLBACK CancellableDialog(HWND window, UINT message, WPARAM wParam, LPA
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Every icon a request can name: the task dialog's own where it has one, and
+// the system's, which the own message window shows and the task dialog shows
+// for a question.
+struct DialogIcon {
+    DialogRequest::Icon kind;
+    PCWSTR taskDialog;
+    LPCWSTR system;
+};
+
+const DialogIcon* IconOf(DialogRequest::Icon kind)
+{
+    static const DialogIcon icons[] = {{DialogRequest::Icon::Warning, TD_WARNING_ICON, IDI_WARNING},
+                                       {DialogRequest::Icon::Error, TD_ERROR_ICON, IDI_ERROR},
+                                       {DialogRequest::Icon::Information, TD_INFORMATION_ICON, IDI_INFORMATION},
+                                       {DialogRequest::Icon::Question, nullptr, IDI_QUESTION}};
+    for (const DialogIcon& icon : icons) {
+        if (icon.kind == kind) return &icon;
+    }
+    return nullptr;   // Icon::None
+}
+
 HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR allowCancel)
 {
     if (notification == TDN_CREATED && allowCancel) ::SetWindowSubclass(window, CancellableDialog, 1, 0);
@@ -81,15 +103,12 @@ Status Win32Os::RegSetValueEx(Handle key, const std::string& name, std::uint32_t
 Status Win32Os::RegQueryValueEx(Handle key, const std::string& name, std::uint32_t* type,
                                 std::vector<std::uint8_t>* data, std::uint32_t* size)
 {
-    const std::wstring wideName = WideText(name);
     DWORD valueType = 0;
-    DWORD length = 0;
-    LONG status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, nullptr, &length);
-    if (status == ERROR_SUCCESS && data) {
-        data->assign(length, 0);
-        status = ::RegQueryValueExW(Key(key), wideName.c_str(), nullptr, &valueType, data->data(), &length);
-        data->resize(length);
-    }
+    DWORD length = data ? static_cast<DWORD>(data->size()) : 0;
+    BYTE none = 0;   // an empty buffer is still a buffer, not a size query
+    const LONG status = ::RegQueryValueExW(Key(key), WideText(name).c_str(), nullptr, &valueType,
+                                           data ? (data->empty() ? &none : data->data()) : nullptr, &length);
+    if (data) data->resize(status == ERROR_SUCCESS ? length : 0);
     if (type) *type = valueType;
     if (size) *size = length;
     return static_cast<Status>(status);
@@ -321,22 +340,32 @@ void Win32Os::ShellExecute(Handle owner, const std::string& verb, const std::str
     ::ShellExecuteW(Window(owner), WideText(verb).c_str(), WideText(file).c_str(), nullptr, nullptr, show);
 }
 
+// version.dll is not among the libraries Windows always takes from the system
+// folder, so it is never imported: each call loads it from there by its path.
 std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
 {
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+    if (!function) return 0;
     DWORD unused = 0;
-    return ::GetFileVersionInfoSizeW(WideText(path).c_str(), &unused);
+    return function(WideText(path).c_str(), &unused);
 }
 
 bool Win32Os::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
 {
-    return ::GetFileVersionInfoW(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::GetFileVersionInfoW)>("GetFileVersionInfoW");
+    return function &&
+           function(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
 }
 
 bool Win32Os::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
 {
+    const win32::SystemLibrary version(L"version.dll");
+    const auto function = version.Proc<decltype(&::VerQueryValueW)>("VerQueryValueW");
     void* fixed = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {
+    if (!function || !function(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {
         return false;
     }
     const auto* source = static_cast<const VS_FIXEDFILEINFO*>(fixed);
@@ -443,8 +472,14 @@ std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
     config.hInstance = ::GetModuleHandleW(nullptr);
     config.dwFlags = request.allowCancel ? TDF_ALLOW_DIALOG_CANCELLATION : 0;
     config.pszWindowTitle = title.c_str();
-    const PCWSTR icons[] = {nullptr, TD_WARNING_ICON, TD_ERROR_ICON, TD_INFORMATION_ICON};
-    config.pszMainIcon = icons[static_cast<int>(request.icon)];
+    if (const DialogIcon* icon = IconOf(request.icon)) {
+        if (icon->taskDialog) {
+            config.pszMainIcon = icon->taskDialog;
+        } else {
+            config.dwFlags |= TDF_USE_HICON_MAIN;
+            config.hMainIcon = ::LoadIconW(nullptr, icon->system);   // shared: never destroyed
+        }
+    }
     config.pszContent = content.c_str();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
@@ -484,16 +519,11 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
         ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
         state->font = ::CreateFontIndirectW(&metrics.lfMessageFont);
 
-        static const std::pair<DialogRequest::Icon, LPCWSTR> icons[] = {{DialogRequest::Icon::Warning, IDI_WARNING},
-                                                                        {DialogRequest::Icon::Error, IDI_ERROR},
-                                                                        {DialogRequest::Icon::Information, IDI_INFORMATION},
-                                                                        {DialogRequest::Icon::Question, IDI_QUESTION}};
         int left = 12;
-        for (const auto& [kind, id] : icons) {
-            if (kind != request.icon) continue;
+        if (const DialogIcon* kind = IconOf(request.icon)) {
             HWND icon = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, 12, 12, 32, 32, dialog,
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIconId)), instance, nullptr);
-            ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, id)), 0);
+            ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, kind->system)), 0);
             left = 56;
         }
         HDC dc = ::GetDC(dialog);

@@ -44,8 +44,9 @@ protected:
         if (os().RegOpenKeyEx(root, key, access::KeyRead | view, opened) != err::Success) return std::nullopt;
         std::uint32_t type = 0;
         std::uint32_t size = 0;
-        std::vector<std::uint8_t> data;
-        const Status status = os().RegQueryValueEx(opened, name, &type, &data, &size);
+        Status status = os().RegQueryValueEx(opened, name, &type, nullptr, &size);
+        std::vector<std::uint8_t> data(size);
+        if (status == err::Success) status = os().RegQueryValueEx(opened, name, &type, &data, &size);
         os().RegCloseKey(opened);
         if (status != err::Success) return std::nullopt;
         return std::make_pair(type, data);
@@ -107,6 +108,35 @@ TEST_F(Conformance, SixtyFourBitWriteLandsInTheSixtyFourBitViewOnly)
     TRegistry plain(os());
     plain.SetRootKey(hkey::LocalMachine);
     EXPECT_FALSE(plain.OpenKey(kScratchKey, false));
+}
+
+TEST_F(Conformance, AValueLargerThanTheBufferGivesMoreDataAndItsSizeAndReadStringPastItsBoundIsEmpty)
+{
+    Handle key = 0;
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey, kWrite64, key), err::Success);
+    const std::vector<std::uint8_t> abc = {'a', 0, 'b', 0, 'c', 0, 0, 0};
+    os().RegSetValueEx(key, "Abc", regtype::Sz, abc);
+    const struct {
+        std::size_t buffer;
+        Status status;
+        std::vector<std::uint8_t> read;
+    } cases[] = {{0, err::MoreData, {}}, {7, err::MoreData, {}}, {8, err::Success, abc}, {64, err::Success, abc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        std::vector<std::uint8_t> data(c.buffer, 0xEE);
+        EXPECT_EQ(os().RegQueryValueEx(key, "Abc", &type, &data, &size), c.status);
+        EXPECT_EQ(type, regtype::Sz);
+        EXPECT_EQ(size, 8u);
+        EXPECT_EQ(data, c.read);
+    }
+    os().RegCloseKey(key);
+
+    TRegistry reg(os());
+    ASSERT_TRUE(reg.OpenKey(kScratchKey, false));
+    EXPECT_EQ(reg.ReadString("Abc", 8), "abc");
+    EXPECT_EQ(reg.ReadString("Abc", 7), "");
 }
 
 TEST_F(Conformance, ReadStringStopsAtNulDoesNotExpandAndRefusesOtherTypes)

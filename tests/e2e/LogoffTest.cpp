@@ -93,16 +93,60 @@ TEST_F(Logoff, TheLogoOpensTheHomePageOnEveryClickAndTheLinkTheDonationPage)
     EXPECT_FALSE(app.WaitForExit(200)) << "the links leave the window open";
 }
 
-// Run alone, last: "Yes" ends every process of the prefix, this one included.
-// The runner then checks the registry and the next logon (tests/e2e/logoff-yes).
+TEST_F(Logoff, TheWindowAgreesToEndTheSessionAndAQueryClosesNothing)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    DWORD_PTR agreed = FALSE;
+    ASSERT_TRUE(::SendMessageTimeoutW(app.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                      &agreed));
+    EXPECT_EQ(agreed, static_cast<DWORD_PTR>(TRUE));
+    // Another program refused: the session goes on, and so does Pelvane.
+    ::SendMessageTimeoutW(app.Window(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+    EXPECT_FALSE(app.WaitForExit(500));
+    EXPECT_TRUE(::IsWindowVisible(app.Window()));
+}
+
+// A program of the user's with work to save: it notes each end-of-session
+// message in C:\pelvane-session-asked and agrees.
+LRESULT CALLBACK UnsavedWork(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUERYENDSESSION) {
+        std::ofstream("C:\\pelvane-session-asked", std::ios::app) << "query\n";
+        return TRUE;
+    }
+    if (message == WM_ENDSESSION) {
+        std::ofstream("C:\\pelvane-session-asked", std::ios::app) << "end " << (wParam ? 1 : 0) << "\n";
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Run alone, last: "Yes" ends every program of the prefix that has a window,
+// this one included, after asking it. The runner then checks what was left
+// behind (tests/e2e/logoff-yes).
 TEST_F(Logoff, DISABLED_EnterAnswersYesAndLogsOff)
 {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = UnsavedWork;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"PelvaneUnsavedWork";
+    ::RegisterClassW(&windowClass);
+    HWND other = ::CreateWindowExW(0, windowClass.lpszClassName, L"Unsaved work", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                   nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_TRUE(other);
+
     App app;
     const Question question = AskAfterApply(app);
     ASSERT_TRUE(question.dialog);
     std::ofstream("C:\\pelvane-yes-pressed") << "pressed\n";
     app.Key(VK_RETURN);
-    ::Sleep(10000);   // the log-off ends this process meanwhile
+    // The log-off asks this program and then ends it meanwhile.
+    for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 10000;) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
     ADD_FAILURE() << "still running after \"Yes\"";
 }
 

@@ -29,6 +29,25 @@ TEST_F(Language, LocaleNamesHoldingDeAnywhereGiveGerman)
     EXPECT_EQ(os.OpenKeyCount(), 0u);
 }
 
+TEST_F(Language, ALocaleNameIsReadOnlyUpToTheLongestThereIs)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"de-DE" + std::string(79, 'x'), "German"},    // 84 characters and the NUL: LOCALE_NAME_MAX_LENGTH
+        {"de-DE" + std::string(80, 'x'), "English"},   // one more: not read
+        {"de-DE" + std::string(1 << 20, 'x'), "English"},
+    };
+    for (const auto& [locale, language] : cases) {
+        SCOPED_TRACE(locale.size());
+        os.PutString(kInternational, "LocaleName", locale);
+        TApplication run(os, host);
+        std::unique_ptr<TfrmPelvane> window;
+        run.CreateForm(window, run, os, measurer);
+        EXPECT_EQ(window->siLang->Language(), language);
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_EQ(os.OpenKeyCount(), 0u);
+}
+
 TEST_F(Language, MissingValueOrKeyGivesEnglishWithoutAMessage)
 {
     os.RemoveKey(kInternational);

@@ -1,4 +1,4 @@
-// The log-off offer, the thank-you entry, the forced log-off and the links.
+// The log-off offer, the thank-you entry, the log-off and the links.
 #include "Settings.h"
 #include "tests/host/Fixture.h"
 
@@ -65,13 +65,13 @@ TEST_F(Logoff, QuestionIsATaskDialogWithTheTablesTitleButtonsAndText)
     EXPECT_EQ(dialog.owner, FakeHost::kWindow);
 }
 
-TEST_F(Logoff, YesWritesTheThankYouEntryThenForcesTheLogOffAndCloses)
+TEST_F(Logoff, YesWritesTheThankYouEntryThenLogsOffAndCloses)
 {
     ApplyAnswering(IDYES);
     EXPECT_EQ(Thanks(), std::string("cmd /c start ") + settings::DonationPage);
     EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks")->data.size(), (Thanks().size() + 1) * 2);
     EXPECT_EQ(os.events, (std::vector<std::string>{"OpenProcessToken 40", "LookupPrivilegeValue SeShutdownPrivilege",
-                                                   "AdjustTokenPrivileges 0 16", "ExitWindowsEx 4 0"}));
+                                                   "AdjustTokenPrivileges 0 16", "ExitWindowsEx 16 0"}));
     ASSERT_EQ(os.adjustments.size(), 1u);
     EXPECT_EQ(os.adjustments[0].privilegeCount, 1u);
     EXPECT_EQ(os.adjustments[0].luid, os.shutdownLuid);
@@ -83,12 +83,26 @@ TEST_F(Logoff, YesWritesTheThankYouEntryThenForcesTheLogOffAndCloses)
     EXPECT_TRUE(os.shellRequests.empty()) << "the page opens at the next logon, not now";
 }
 
+TEST_F(Logoff, TheLogOffIsRequestedAfterTheEntryIsWrittenAndBeforeTheWindowCloses)
+{
+    std::string entryWhenRequested;
+    bool closedWhenRequested = true;
+    os.onExitWindowsEx = [&] {
+        entryWhenRequested = Thanks();
+        closedWhenRequested = app.Terminated();
+    };
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(entryWhenRequested, std::string("cmd /c start ") + settings::DonationPage);
+    EXPECT_FALSE(closedWhenRequested);
+    EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(Logoff, YesWithoutARunOnceKeyStillLogsOff)
 {
     os.RemoveKey(kRunOnce);
     ApplyAnswering(IDYES);
     EXPECT_FALSE(os.KeyExists(kRunOnce)) << "the key is never created";
-    EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+    EXPECT_NE(EventIndex("ExitWindowsEx 16 0"), SIZE_MAX);
     EXPECT_TRUE(app.Terminated());
 }
 
@@ -97,7 +111,7 @@ TEST_F(Logoff, RunOnceKeyThatCannotBeOpenedForWritingIsPassedOver)
     os.SetKeyReadOnly(kRunOnce);
     ApplyAnswering(IDYES);
     EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
-    EXPECT_NE(EventIndex("ExitWindowsEx 4 0"), SIZE_MAX);
+    EXPECT_NE(EventIndex("ExitWindowsEx 16 0"), SIZE_MAX);
     EXPECT_TRUE(os.messageBoxes.empty());
 }
 
@@ -134,6 +148,7 @@ TEST_F(Logoff, TokenFailuresSkipOnlyWhatNeedsThemAndARefusedLogOffStillCloses)
         });
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(os.OpenTokenCount(), 0u) << "the token is closed whatever failed after it";
+        EXPECT_NE(EventIndex("ExitWindowsEx 16 0"), SIZE_MAX);
         EXPECT_TRUE(os.messageBoxes.empty());
     }
     EXPECT_TRUE(app.Terminated());

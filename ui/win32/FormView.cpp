@@ -297,6 +297,10 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
         application_.Guard([this] { form_.Close(); });
         return 0;
+    case WM_QUERYENDSESSION:
+        // Nothing is left unsaved: the window agrees to end the session, also
+        // the one its own log-off asks for.
+        return TRUE;
     case WM_SYSCOMMAND:
         // A fixed dialog frame: it is never sized, minimised or maximised.
         switch (wParam & 0xFFF0) {
