@@ -12,6 +12,9 @@ add_executable(Pelvane WIN32
     app/win32/Main.cpp
     ui/win32/FormView.cpp
     ui/win32/Gdiplus.cpp
+    ui/win32/SkinPainting.cpp
+    ui/win32/SkinnedFrame.cpp
+    skin/DrawingStub.cpp
     ${PELVANE_GENERATED}/Pelvane.rc
 )
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
