@@ -51,6 +51,7 @@ add_executable(e2e_win32
     tests/e2e/LayoutTest.cpp
     tests/e2e/LogoffTest.cpp
     tests/e2e/LanguageTest.cpp
+    tests/e2e/SkinTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
@@ -60,12 +61,12 @@ target_link_libraries(fontprobe PRIVATE user32 gdi32)
 target_link_options(fontprobe PRIVATE -Wl,--kill-at)
 add_dependencies(e2e_win32 Pelvane fontprobe)
 set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
-add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
+add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900
     ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=C.UTF-8;LANG=C.UTF-8")
 # Wine derives the user's locale name from the Unix locale of each process.
-add_test(NAME e2e.german COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=German.*
+add_test(NAME e2e.german COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=German*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 300
     ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8")

@@ -2,6 +2,7 @@
 // Drives the real Pelvane.exe from inside the same Wine prefix, as a user and
 // an administrator would: its windows and controls, mouse and keys, the
 // registry in both views, the files, the exit code.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,11 +52,16 @@ public:
 
     void Click(HWND window) const;                         // a real mouse click at its centre
     void ClickAt(POINT screen) const;
+    void DoubleClickAt(POINT screen) const;                // two clicks in one go: a double click
+    void MouseTo(POINT screen) const;                      // moves the pointer there, no button
+    void MouseButton(POINT screen, bool down, bool right = false) const;   // one press or release there
     void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window
 
     // A modal window of the process other than the main one, by caption.
     HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
     std::vector<Control> DialogControls(HWND dialog) const;
+    // A visible top-level window of the process by its class ("#32768": a popup menu).
+    HWND WaitForClass(const std::wstring& className, DWORD milliseconds = 3000) const;
     bool WaitForExit(DWORD milliseconds = 10000) const;
     static bool WaitUntilGone(HWND window, DWORD milliseconds = 5000);
     DWORD ExitCode() const;
@@ -83,6 +89,22 @@ bool FolderExists(const std::wstring& path);
 // Addresses the stand-in browser was asked to open, and forgetting them.
 std::vector<std::string> RecordedAddresses();
 void ClearRecordedAddresses();
+
+// The screen's pixels at one moment.
+class ScreenImage {
+public:
+    static ScreenImage Capture();
+    COLORREF At(LONG x, LONG y) const;   // screen coordinates; black outside
+    // How many pixels of the rectangle (screen coordinates) have exactly this colour.
+    int Count(const RECT& rect, COLORREF color) const;
+    void Save(const std::wstring& path) const;   // a 24-bit bitmap file
+    LONG Width() const { return width_; }
+    LONG Height() const { return height_; }
+
+private:
+    LONG width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> bits_;   // bottom-up rows of blue, green, red
+};
 
 // The screen as a 24-bit bitmap file, for a person to look at.
 void Screenshot(const std::wstring& path);
