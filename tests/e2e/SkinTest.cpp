@@ -57,6 +57,16 @@ Frame FrameOf(HWND window)
     return frame;
 }
 
+// Whether Pelvane.exe carries the application icon its window class loads.
+bool HasApplicationIcon()
+{
+    HMODULE exe = ::LoadLibraryExW(PelvaneExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!exe) return false;
+    const bool found = ::FindResourceW(exe, L"MAINICON", MAKEINTRESOURCEW(14)) != nullptr;   // RT_GROUP_ICON
+    ::FreeLibrary(exe);
+    return found;
+}
+
 // The pointer out of the way, so nothing is hot.
 void ParkPointer(const App& app) { app.MouseTo({2, 2}); }
 
@@ -88,6 +98,12 @@ void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::w
     const RECT captionText = {frame.caption.left, frame.caption.top, frame.caption.left + 100, frame.caption.bottom};
     EXPECT_GE(screen.Count(captionText, kText), 5) << "the caption's text";
     EXPECT_GE(screen.Count(frame.closeBox, kText), 4) << "the close box's cross";
+    if (HasApplicationIcon()) {
+        const LONG size = ::GetSystemMetrics(SM_CXSMICON);
+        const LONG top = (frame.caption.top + frame.caption.bottom - size) / 2;
+        const RECT icon = {frame.caption.left + 6, top, frame.caption.left + 6 + size, top + size};
+        EXPECT_LT(screen.Count(icon, kWhite), size * size) << "the window's icon at the caption's left";
+    }
     const COLORREF systemCaption = ::GetSysColor(COLOR_ACTIVECAPTION);
     if (systemCaption != kWhite) EXPECT_EQ(screen.Count(frame.caption, systemCaption), 0) << "no system caption";
 

@@ -37,20 +37,18 @@ void Ellipse(HDC dc, const RECT& rect, COLORREF fill, COLORREF border)
     ::DeleteObject(pen);
 }
 
-// The close box's cross, two pixels thick, centred in the box.
+// The close box's cross, thin lines centred in the box.
 void DrawCross(HDC dc, const RECT& box, COLORREF color)
 {
-    const int size = std::max<int>(4, std::min(box.right - box.left, box.bottom - box.top) / 3);
+    const int size = std::clamp<int>(std::min(box.right - box.left, box.bottom - box.top) / 2, 5, 10);
     const int left = (box.left + box.right - size) / 2;
     const int top = (box.top + box.bottom - size) / 2;
     HPEN pen = ::CreatePen(PS_SOLID, 1, color);
     HGDIOBJ old = ::SelectObject(dc, pen);
-    for (int shift = 0; shift < 2; ++shift) {
-        ::MoveToEx(dc, left + shift, top, nullptr);
-        ::LineTo(dc, left + size + shift, top + size);
-        ::MoveToEx(dc, left + size - 1 + shift, top, nullptr);
-        ::LineTo(dc, left - 1 + shift, top + size);
-    }
+    ::MoveToEx(dc, left, top, nullptr);
+    ::LineTo(dc, left + size, top + size);
+    ::MoveToEx(dc, left + size - 1, top, nullptr);
+    ::LineTo(dc, left - 1, top + size);
     ::SelectObject(dc, old);
     ::DeleteObject(pen);
 }
