@@ -86,14 +86,20 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow)
+App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow,
+         const std::function<void(DWORD thread)>& beforeStart)
 {
     std::wstring command = L"\"" + (exe.empty() ? PelvaneExe() : exe) + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, beforeStart ? CREATE_SUSPENDED : 0, nullptr,
+                          nullptr, &startup, &info_)) {
         ADD_FAILURE() << "cannot start " << Narrow(command) << ": error " << ::GetLastError();
         return;
+    }
+    if (beforeStart) {
+        beforeStart(info_.dwThreadId);
+        ::ResumeThread(info_.hThread);
     }
     ::WaitForInputIdle(info_.hProcess, 10000);
     const std::wstring className = L"TfrmPelvane";
@@ -148,17 +154,25 @@ HWND App::Focused() const
     return info.hwndFocus;
 }
 
+HMODULE ProbeLibrary()
+{
+    static const HMODULE probe = [] {
+        wchar_t own[MAX_PATH + 1] = {};
+        ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+        std::wstring path = own;
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + L"fontprobe.dll";
+        return ::LoadLibraryW(path.c_str());
+    }();
+    return probe;
+}
+
 std::map<HWND, App::Font> App::Fonts() const
 {
     std::map<HWND, Font> fonts;
-    wchar_t own[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(nullptr, own, MAX_PATH);
-    std::wstring probePath = own;
-    probePath = probePath.substr(0, probePath.find_last_of(L'\\') + 1) + L"fontprobe.dll";
-    HMODULE probe = ::LoadLibraryW(probePath.c_str());
+    HMODULE probe = ProbeLibrary();
     const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "FontProbeHook"))) : nullptr;
     if (!hook) {
-        ADD_FAILURE() << "no font probe library " << Narrow(probePath) << " error " << ::GetLastError();
+        ADD_FAILURE() << "no font probe library, error " << ::GetLastError();
         return fonts;
     }
     ::DeleteFileW(L"C:\\pelvane-fonts.txt");

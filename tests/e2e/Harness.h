@@ -3,6 +3,7 @@
 // an administrator would: its windows and controls, mouse and keys, the
 // registry in both views, the files, the exit code.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,8 +27,10 @@ std::string Narrow(const std::wstring& text);
 // One run of Pelvane.exe; ended at the latest when the object goes.
 class App {
 public:
-    // exe: a copy to run instead; withWindow false: a run that is expected to show no main window.
-    explicit App(const std::wstring& arguments = L"", const std::wstring& exe = L"", bool withWindow = true);
+    // exe: a copy to run instead; withWindow false: a run that is expected to show no main window;
+    // beforeStart: called with the main thread's id before it runs its first instruction.
+    explicit App(const std::wstring& arguments = L"", const std::wstring& exe = L"", bool withWindow = true,
+                 const std::function<void(DWORD thread)>& beforeStart = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -72,6 +75,8 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+// The tests' hook library (fontprobe.dll beside the driver), loaded once; nothing when missing.
+HMODULE ProbeLibrary();
 std::wstring PelvaneExe();
 
 // The registry, read and cleaned as an administrator would, in one view.
