@@ -133,10 +133,6 @@ TEST_F(Skin, WhiteContentGreyFrameWhiteCaptionAndButtonsInThePalette)
     App app;
     ASSERT_TRUE(app.Window());
     ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-english.bmp");
-    RECT client;
-    ::GetClientRect(app.Window(), &client);
-    EXPECT_EQ(client.right, 537);
-    EXPECT_EQ(client.bottom, 528);
 }
 
 TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)

@@ -51,6 +51,15 @@ SkinnedFrame::SkinnedFrame(HWND window) : window_(window)
     }
 }
 
+HICON SkinnedFrame::SmallIcon() const
+{
+    // The window's own icon first, as the system's caption shows it; then the class's.
+    auto icon = reinterpret_cast<HICON>(::SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICONSM));
+    if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON));
+    return icon;
+}
+
 FrameLayout SkinnedFrame::Layout() const
 {
     RECT window;
@@ -60,9 +69,8 @@ FrameLayout SkinnedFrame::Layout() const
     ::MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
     const TRect inWindow = {client.left - window.left, client.top - window.top, client.right - client.left,
                             client.bottom - client.top};
-    const bool hasIcon = ::GetClassLongPtrW(window_, GCLP_HICONSM) || ::GetClassLongPtrW(window_, GCLP_HICON);
     return LayOutFrame(window.right - window.left, window.bottom - window.top, inWindow,
-                       hasIcon ? ::GetSystemMetrics(SM_CXSMICON) : 0);
+                       SmallIcon() ? ::GetSystemMetrics(SM_CXSMICON) : 0);
 }
 
 void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
@@ -73,8 +81,7 @@ void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
     frame.closeState = closePressed_ && closeHot_ ? skin::State::Pressed
                        : closeHot_ || closePressed_ ? skin::State::Hot
                                                     : skin::State::Normal;
-    frame.icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICONSM));
-    if (!frame.icon) frame.icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON));
+    frame.icon = SmallIcon();
     frame.font = static_cast<HFONT>(font_.get());
     std::vector<wchar_t> text(static_cast<std::size_t>(::GetWindowTextLengthW(window_)) + 1);
     ::GetWindowTextW(window_, text.data(), static_cast<int>(text.size()));

@@ -21,6 +21,7 @@ public:
 
 private:
     FrameLayout Layout() const;
+    HICON SmallIcon() const;
     void Paint(const skin::TdxSkinInfo& skin);
     void SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed);
     bool OverCloseBox() const;
