@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/win32/FormView.h"
+
 namespace pelvane::ui::win32 {
 
 namespace {
@@ -26,15 +28,13 @@ void DrawCaption(HDC dc, HFONT font, const std::wstring& text, RECT area, COLORR
 
 void Ellipse(HDC dc, const RECT& rect, COLORREF fill, COLORREF border)
 {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, border);
-    HBRUSH brush = ::CreateSolidBrush(fill);
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    const GdiObject pen(::CreatePen(PS_SOLID, 1, border));
+    const GdiObject brush(::CreateSolidBrush(fill));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush.get());
     ::Ellipse(dc, rect.left, rect.top, rect.right, rect.bottom);
     ::SelectObject(dc, oldBrush);
     ::SelectObject(dc, oldPen);
-    ::DeleteObject(brush);
-    ::DeleteObject(pen);
 }
 
 // The close box's cross, thin lines centred in the box.
@@ -43,14 +43,13 @@ void DrawCross(HDC dc, const RECT& box, COLORREF color)
     const int size = std::clamp<int>(std::min(box.right - box.left, box.bottom - box.top) / 2, 5, 10);
     const int left = (box.left + box.right - size) / 2;
     const int top = (box.top + box.bottom - size) / 2;
-    HPEN pen = ::CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = ::SelectObject(dc, pen);
+    const GdiObject pen(::CreatePen(PS_SOLID, 1, color));
+    HGDIOBJ old = ::SelectObject(dc, pen.get());
     ::MoveToEx(dc, left, top, nullptr);
     ::LineTo(dc, left + size, top + size);
     ::MoveToEx(dc, left + size - 1, top, nullptr);
     ::LineTo(dc, left - 1, top + size);
     ::SelectObject(dc, old);
-    ::DeleteObject(pen);
 }
 
 }  // namespace

@@ -29,6 +29,23 @@ LRESULT HitCode(FramePart part)
     return HTNOWHERE;
 }
 
+// The DC of the whole window, frame included.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(::GetWindowDC(window)) {}
+    ~WindowDc()
+    {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
 POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 }  // namespace
@@ -87,12 +104,11 @@ void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
     ::GetWindowTextW(window_, text.data(), static_cast<int>(text.size()));
     frame.caption = text.data();
 
-    HDC dc = ::GetWindowDC(window_);
-    if (!dc) return;
+    const WindowDc dc(window_);
+    if (!dc.Get()) return;
     const TRect& client = frame.layout.client;
-    ::ExcludeClipRect(dc, client.Left, client.Top, client.Right(), client.Bottom());
-    PaintFrame(skin, dc, frame);
-    ::ReleaseDC(window_, dc);
+    ::ExcludeClipRect(dc.Get(), client.Left, client.Top, client.Right(), client.Bottom());
+    PaintFrame(skin, dc.Get(), frame);
 }
 
 void SkinnedFrame::SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed)
