@@ -22,6 +22,7 @@ add_executable(pelvane_host_tests
     tests/host/LayoutTest.cpp
     tests/host/LanguageTest.cpp
     tests/host/SkinTest.cpp
+    tests/host/SkinLookTest.cpp
 )
 target_link_libraries(pelvane_host_tests PRIVATE pelvane_sim GTest::gtest_main)
 target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}"

@@ -12,6 +12,8 @@ add_executable(Pelvane WIN32
     app/win32/Main.cpp
     ui/win32/FormView.cpp
     ui/win32/Gdiplus.cpp
+    ui/win32/SkinPainting.cpp
+    ui/win32/SkinnedFrame.cpp
     ${PELVANE_GENERATED}/Pelvane.rc
 )
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
@@ -56,6 +58,7 @@ add_executable(e2e_win32
     tests/e2e/LanguageTest.cpp
     tests/e2e/SkinDataTest.cpp
     tests/e2e/DllLoadTest.cpp
+    tests/e2e/SkinTest.cpp
 )
 target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
@@ -71,12 +74,12 @@ set_target_properties(planted PROPERTIES PREFIX "" OUTPUT_NAME planted)
 target_link_options(planted PRIVATE -Wl,--kill-at)
 add_dependencies(e2e_win32 Pelvane fontprobe planted)
 set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
-add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German.*
+add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900
     ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=C.UTF-8;LANG=C.UTF-8")
 # Wine derives the user's locale name from the Unix locale of each process.
-add_test(NAME e2e.german COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=German.*
+add_test(NAME e2e.german COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=German*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 300
     ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8")

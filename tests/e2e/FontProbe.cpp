@@ -2,6 +2,7 @@
 // process-local objects, so they can only be read from inside. On the
 // registered message "PelvaneFontProbe" it writes, for the window and every
 // child, its handle, font and line height to C:\pelvane-fonts.txt.
+// RefuseButtonsHook makes the creation of the main window's push buttons fail.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +44,19 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK FontProbeHook(int code, WPARAM
             std::fclose(file);
             ::MoveFileExW(L"C:\\pelvane-fonts.tmp", L"C:\\pelvane-fonts.txt", MOVEFILE_REPLACE_EXISTING);
         }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK RefuseButtonsHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
+        wchar_t ownClass[64] = {};
+        wchar_t parentClass[64] = {};
+        ::GetClassNameW(reinterpret_cast<HWND>(wParam), ownClass, 64);
+        if (create->hwndParent) ::GetClassNameW(create->hwndParent, parentClass, 64);
+        if (::lstrcmpiW(ownClass, L"Button") == 0 && ::lstrcmpW(parentClass, L"TfrmPelvane") == 0) return 1;
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -103,14 +103,20 @@ POINT CloseBox(HWND window)
     return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
 }
 
-App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow)
+App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow,
+         const std::function<void(DWORD thread)>& beforeStart)
 {
     std::wstring command = L"\"" + (exe.empty() ? PelvaneExe() : exe) + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, beforeStart ? CREATE_SUSPENDED : 0, nullptr,
+                          nullptr, &startup, &info_)) {
         ADD_FAILURE() << "cannot start " << Narrow(command) << ": error " << ::GetLastError();
         return;
+    }
+    if (beforeStart) {
+        beforeStart(info_.dwThreadId);
+        ::ResumeThread(info_.hThread);
     }
     ::WaitForInputIdle(info_.hProcess, 10000);
     const std::wstring className = L"TfrmPelvane";
@@ -165,17 +171,25 @@ HWND App::Focused() const
     return info.hwndFocus;
 }
 
+HMODULE ProbeLibrary()
+{
+    static const HMODULE probe = [] {
+        wchar_t own[MAX_PATH + 1] = {};
+        ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+        std::wstring path = own;
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + L"fontprobe.dll";
+        return ::LoadLibraryW(path.c_str());
+    }();
+    return probe;
+}
+
 std::map<HWND, App::Font> App::Fonts() const
 {
     std::map<HWND, Font> fonts;
-    wchar_t own[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(nullptr, own, MAX_PATH);
-    std::wstring probePath = own;
-    probePath = probePath.substr(0, probePath.find_last_of(L'\\') + 1) + L"fontprobe.dll";
-    HMODULE probe = ::LoadLibraryW(probePath.c_str());
+    HMODULE probe = ProbeLibrary();
     const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "FontProbeHook"))) : nullptr;
     if (!hook) {
-        ADD_FAILURE() << "no font probe library " << Narrow(probePath) << " error " << ::GetLastError();
+        ADD_FAILURE() << "no font probe library, error " << ::GetLastError();
         return fonts;
     }
     ::DeleteFileW(L"C:\\pelvane-fonts.txt");
@@ -228,22 +242,54 @@ void App::Click(HWND window) const
     ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
-void App::ClickAt(POINT screen) const
+namespace {
+
+// A mouse event at a screen position: the position travels with the event
+// itself, since a separate cursor move may not have been processed yet.
+INPUT MouseInput(POINT screen, DWORD buttons)
 {
-    // The position travels with the click itself: a separate cursor move may
-    // not have been processed yet when the button goes down.
     const int width = ::GetSystemMetrics(SM_CXSCREEN);
     const int height = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = static_cast<LONG>((screen.x * 65536LL + width / 2) / width);
-        input.mi.dy = static_cast<LONG>((screen.y * 65536LL + height / 2) / height);
-        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    }
-    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((screen.x * 65536LL + width / 2) / width);
+    input.mi.dy = static_cast<LONG>((screen.y * 65536LL + height / 2) / height);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons;
+    return input;
+}
+
+}  // namespace
+
+void App::ClickAt(POINT screen) const
+{
+    INPUT inputs[3] = {MouseInput(screen, 0), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     ::SendInput(3, inputs, sizeof(INPUT));
+    ::Sleep(300);
+}
+
+void App::DoubleClickAt(POINT screen) const
+{
+    INPUT inputs[5] = {MouseInput(screen, 0), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseInput(screen, MOUSEEVENTF_LEFTUP), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseInput(screen, MOUSEEVENTF_LEFTUP)};
+    ::SendInput(5, inputs, sizeof(INPUT));
+    ::Sleep(300);
+}
+
+void App::MouseTo(POINT screen) const
+{
+    INPUT input = MouseInput(screen, 0);
+    ::SendInput(1, &input, sizeof(INPUT));
+    ::Sleep(300);
+}
+
+void App::MouseButton(POINT screen, bool down, bool right) const
+{
+    const DWORD button = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
+                               : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    INPUT input = MouseInput(screen, button);
+    ::SendInput(1, &input, sizeof(INPUT));
     ::Sleep(300);
 }
 
@@ -270,6 +316,17 @@ HWND App::WaitForDialog(const std::wstring& caption, DWORD milliseconds) const
             ::Sleep(200);   // let it finish showing
             return args.found;
         }
+        ::Sleep(50);
+    }
+    return nullptr;
+}
+
+HWND App::WaitForClass(const std::wstring& className, DWORD milliseconds) const
+{
+    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+        FindArgs args{info_.dwProcessId, window_, nullptr, &className, nullptr};
+        ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
+        if (args.found) return args.found;
         ::Sleep(50);
     }
     return nullptr;
@@ -400,39 +457,71 @@ std::wstring CopyOfPelvane(const std::wstring& name, const wchar_t* type, const 
     return copy;
 }
 
-void Screenshot(const std::wstring& path)
+ScreenImage ScreenImage::Capture()
 {
+    ScreenImage image;
     HWND desktop = ::GetDesktopWindow();
     RECT rect;
     ::GetWindowRect(desktop, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    image.width_ = rect.right - rect.left;
+    image.height_ = rect.bottom - rect.top;
     HDC screen = ::GetDC(desktop);
     HDC memory = ::CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biWidth = image.width_;
+    info.bmiHeader.biHeight = image.height_;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    ::BitBlt(memory, 0, 0, image.width_, image.height_, screen, 0, 0, SRCCOPY);
     ::GdiFlush();
-    const DWORD stride = ((width * 3 + 3) & ~3);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + stride * height;
-    std::ofstream out(Narrow(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), stride * height);
+    const auto* bytes = static_cast<const std::uint8_t*>(bits);
+    image.bits_.assign(bytes, bytes + ((image.width_ * 3 + 3) & ~3) * image.height_);
     ::SelectObject(memory, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(desktop, screen);
+    return image;
 }
+
+COLORREF ScreenImage::At(LONG x, LONG y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const std::size_t stride = (width_ * 3 + 3) & ~3;
+    const std::uint8_t* pixel = bits_.data() + (height_ - 1 - y) * stride + x * 3;
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+int ScreenImage::Count(const RECT& rect, COLORREF color) const
+{
+    int count = 0;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        for (LONG x = rect.left; x < rect.right; ++x) count += At(x, y) == color;
+    }
+    return count;
+}
+
+void ScreenImage::Save(const std::wstring& path) const
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width_;
+    header.biHeight = height_;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + bits_.size());
+    std::ofstream out(Narrow(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    out.write(reinterpret_cast<const char*>(bits_.data()), static_cast<std::streamsize>(bits_.size()));
+}
+
+void Screenshot(const std::wstring& path) { ScreenImage::Capture().Save(path); }
 
 }  // namespace pelvane::e2e

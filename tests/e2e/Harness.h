@@ -2,6 +2,8 @@
 // Drives the real Pelvane.exe from inside the same Wine prefix, as a user and
 // an administrator would: its windows and controls, mouse and keys, the
 // registry in both views, the files, the exit code.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,8 +27,10 @@ std::string Narrow(const std::wstring& text);
 // One run of Pelvane.exe; ended at the latest when the object goes.
 class App {
 public:
-    // exe: a copy to run instead; withWindow false: a run that is expected to show no main window.
-    explicit App(const std::wstring& arguments = L"", const std::wstring& exe = L"", bool withWindow = true);
+    // exe: a copy to run instead; withWindow false: a run that is expected to show no main window;
+    // beforeStart: called with the main thread's id before it runs its first instruction.
+    explicit App(const std::wstring& arguments = L"", const std::wstring& exe = L"", bool withWindow = true,
+                 const std::function<void(DWORD thread)>& beforeStart = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -52,11 +56,16 @@ public:
 
     void Click(HWND window) const;                         // a real mouse click at its centre
     void ClickAt(POINT screen) const;
+    void DoubleClickAt(POINT screen) const;                // two clicks in one go: a double click
+    void MouseTo(POINT screen) const;                      // moves the pointer there, no button
+    void MouseButton(POINT screen, bool down, bool right = false) const;   // one press or release there
     void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window
 
     // A modal window of the process other than the main one, by caption.
     HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
     std::vector<Control> DialogControls(HWND dialog) const;
+    // A visible top-level window of the process by its class ("#32768": a popup menu).
+    HWND WaitForClass(const std::wstring& className, DWORD milliseconds = 3000) const;
     bool WaitForExit(DWORD milliseconds = 10000) const;
     static bool WaitUntilGone(HWND window, DWORD milliseconds = 5000);
     DWORD ExitCode() const;
@@ -69,6 +78,8 @@ private:
 std::wstring WindowText(HWND window);
 // The middle of a top-level window's close box, in screen coordinates, as the window itself hit-tests it.
 POINT CloseBox(HWND window);
+// The tests' hook library (fontprobe.dll beside the driver), loaded once; nothing when missing.
+HMODULE ProbeLibrary();
 std::wstring PelvaneExe();
 // A copy of Pelvane.exe in a scratch folder with one neutral-language resource
 // replaced by `bytes`, or removed when there are none.
@@ -90,6 +101,22 @@ bool FolderExists(const std::wstring& path);
 // Addresses the stand-in browser was asked to open, and forgetting them.
 std::vector<std::string> RecordedAddresses();
 void ClearRecordedAddresses();
+
+// The screen's pixels at one moment.
+class ScreenImage {
+public:
+    static ScreenImage Capture();
+    COLORREF At(LONG x, LONG y) const;   // screen coordinates; black outside
+    // How many pixels of the rectangle (screen coordinates) have exactly this colour.
+    int Count(const RECT& rect, COLORREF color) const;
+    void Save(const std::wstring& path) const;   // a 24-bit bitmap file
+    LONG Width() const { return width_; }
+    LONG Height() const { return height_; }
+
+private:
+    LONG width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> bits_;   // bottom-up rows of blue, green, red
+};
 
 // The screen as a 24-bit bitmap file, for a person to look at.
 void Screenshot(const std::wstring& path);

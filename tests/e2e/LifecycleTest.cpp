@@ -70,6 +70,39 @@ TEST_F(Lifecycle, AnErrorEscapingTheWindowsConstructionEndsWithTheLastChanceBoxA
     EXPECT_EQ(app.ExitCode(), 1u);
 }
 
+BOOL CALLBACK FindMainWindowOf(HWND window, LPARAM param)
+{
+    auto* found = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    if (process != found->first || std::wcscmp(className, L"TfrmPelvane") != 0) return TRUE;
+    found->second = window;
+    return FALSE;
+}
+
+TEST_F(Lifecycle, AControlThatCannotBeCreatedLeavesNoWindowBehindAndEndsWithTheLastChanceBox)
+{
+    const auto refuse = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(ProbeLibrary(), "RefuseButtonsHook")));
+    ASSERT_TRUE(refuse);
+    HHOOK hook = nullptr;
+    App app(L"", L"", false, [&](DWORD thread) { hook = ::SetWindowsHookExW(WH_CBT, refuse, ProbeLibrary(), thread); });
+    ASSERT_TRUE(hook);
+    HWND box = app.WaitForDialog(L"Anwendungsfehler");
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(box);
+    const auto [text, ok] = BoxTextAndButton(app, box);
+    EXPECT_NE(text.find(L"Steuerelement btnApply konnte nicht erstellt werden"), std::wstring::npos) << Narrow(text);
+    std::pair<DWORD, HWND> main = {app.ProcessId(), nullptr};
+    ::EnumWindows(FindMainWindowOf, reinterpret_cast<LPARAM>(&main));
+    EXPECT_FALSE(main.second) << "the half-built window was destroyed";
+    app.Click(ok);
+    ASSERT_TRUE(app.WaitForExit());
+    EXPECT_EQ(app.ExitCode(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseWays),
                          [](const auto& info) { return std::string(info.param.name); });
 

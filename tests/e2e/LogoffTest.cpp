@@ -122,6 +122,35 @@ LRESULT CALLBACK UnsavedWork(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+TEST_F(Logoff, ALinkActsOnAPressAndAReleaseOnItselfAndADoubleClickIsTwoClicks)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    POINT logo = {537 / 2, 20 + 105 / 2};
+    ::ClientToScreen(app.Window(), &logo);
+    const RECT linkRect = [&] {
+        RECT rect;
+        ::GetWindowRect(app.Find(L"Donationware by vantrel software gmbh").window, &rect);
+        return rect;
+    }();
+    const POINT link = {(linkRect.left + linkRect.right) / 2, (linkRect.top + linkRect.bottom) / 2};
+    POINT background = {10, 140};   // between the logo and the name
+    ::ClientToScreen(app.Window(), &background);
+    const struct {
+        POINT press, release;
+    } strays[] = {{background, logo}, {logo, background}, {background, link}, {link, background}, {logo, link}};
+    for (const auto& stray : strays) {
+        app.MouseButton(stray.press, true);
+        app.MouseTo(stray.release);
+        app.MouseButton(stray.release, false);
+    }
+    ::Sleep(1000);
+    EXPECT_TRUE(RecordedAddresses().empty()) << "a press and a release on different places open nothing";
+    app.DoubleClickAt(link);
+    EXPECT_EQ(AddressesAfter(2),
+              (std::vector<std::string>{Setting("PELVANE_DONATION_PAGE"), Setting("PELVANE_DONATION_PAGE")}));
+}
+
 // Run alone, last: "Yes" ends every program of the prefix that has a window,
 // this one included, after asking it. The runner then checks what was left
 // behind (tests/e2e/logoff-yes).

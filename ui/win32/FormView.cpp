@@ -2,6 +2,8 @@
 
 #include "platform/win32/WideText.h"
 #include "ui/win32/Gdiplus.h"
+#include "ui/win32/SkinPainting.h"
+#include "ui/win32/SkinnedFrame.h"
 
 namespace pelvane::ui::win32 {
 
@@ -26,11 +28,6 @@ GdiObject CreateFontFor(const TFont& font)
     const std::wstring face = WideText(font.Name);
     lstrcpynW(log.lfFaceName, face.c_str(), LF_FACESIZE);
     return GdiObject(::CreateFontIndirectW(&log));
-}
-
-COLORREF ResolveColor(TColor color)
-{
-    return IsSystemColor(color) ? ::GetSysColor(static_cast<int>(color & 0xFF)) : static_cast<COLORREF>(color);
 }
 
 int Win32TextMeasurer::LineHeight(const TFont& font)
@@ -82,8 +79,14 @@ public:
 };
 
 FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButton)
-    : form_(form), application_(application), background_(::CreateSolidBrush(ResolveColor(form.Color)))
+    : form_(form), application_(application)
 {
+    for (const auto& component : form.Components()) {
+        if (auto* controller = dynamic_cast<const skin::TdxSkinController*>(component.get())) skinController_ = controller;
+    }
+    const skin::TdxSkinInfo* skin = Skin();
+    background_ = GdiObject(::CreateSolidBrush(ResolveColor(ContentColor(skin, form.Color))));
+
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const std::wstring className = WideText(form.ClassName());
     WNDCLASSEXW windowClass = {};
@@ -131,10 +134,20 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
-    CreateControls(form, window_);
+    try {
+        // The skin draws the frame; without one, the system does.
+        if (skin) frame_ = std::make_unique<SkinnedFrame>(window_);
+        CreateControls(form, window_);
+    } catch (...) {
+        // No window may outlive this view with a pointer to it.
+        Release();
+        throw;
+    }
 }
 
-FormView::~FormView()
+FormView::~FormView() { Release(); }
+
+void FormView::Release()
 {
     // Messages sent while the windows go are no longer this view's.
     if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -142,7 +155,13 @@ FormView::~FormView()
     byWindow_.clear();
     views_.clear();
     if (window_) ::DestroyWindow(window_);
+    window_ = nullptr;
     form_.Handle = 0;
+}
+
+const skin::TdxSkinInfo* FormView::Skin() const
+{
+    return skinController_ ? skin::CurrentSkinInfo(skinController_->SkinName) : nullptr;
 }
 
 void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
@@ -161,7 +180,9 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         DWORD style = WS_CHILD | WS_VISIBLE;
         DWORD exStyle = 0;
         if (dynamic_cast<TLabel*>(child)) {
-            style |= SS_OWNERDRAW | SS_NOTIFY;
+            // No SS_NOTIFY: the mouse goes through to the parent, which sees
+            // the press and the release of a click.
+            style |= SS_OWNERDRAW;
         } else if (dynamic_cast<TcxButton*>(child)) {
             windowClass = L"BUTTON";
             style |= BS_PUSHBUTTON;
@@ -221,10 +242,23 @@ void FormView::Focus(TControl* control)
     }
 }
 
+void FormView::Activated(WPARAM state)
+{
+    // As the dialog manager does: the focused control is remembered when
+    // another window takes the activation, and gets the focus back with it.
+    if (LOWORD(state) == WA_INACTIVE) {
+        if (ControlView* focused = ViewOf(::GetFocus())) form_.SetActiveControl(&focused->control);
+    } else if (!HIWORD(state)) {
+        Focus(form_.ActiveControl());
+    }
+}
+
 bool FormView::PreTranslateMessage(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
+    if (message.hwnd != window_ && !::IsChild(window_, message.hwnd)) return false;
+    // Whatever moved the focus (a click, the system), the form knows where it is.
     if (ControlView* focused = ViewOf(::GetFocus())) form_.SetActiveControl(&focused->control);
+    if (message.message != WM_KEYDOWN) return false;
     switch (message.wParam) {
     case VK_TAB:
         form_.SelectNext(::GetKeyState(VK_SHIFT) >= 0, true);
@@ -238,9 +272,12 @@ bool FormView::PreTranslateMessage(const MSG& message)
         Focus(form_.ActiveControl());
         return true;
     case VK_RETURN:
-        // No default button: Enter acts on the focused push button only.
-        if (auto* button = dynamic_cast<TcxButton*>(form_.ActiveControl())) {
-            application_.Guard([button] { button->Click(); });
+        // No default button: Enter acts on the push button that has the focus,
+        // and on nothing when the focus is elsewhere.
+        if (ControlView* focused = ViewOf(::GetFocus())) {
+            if (auto* button = dynamic_cast<TcxButton*>(&focused->control)) {
+                application_.Guard([button] { button->Click(); });
+            }
         }
         return true;
     case VK_ESCAPE:
@@ -248,6 +285,18 @@ bool FormView::PreTranslateMessage(const MSG& message)
     default:
         return false;
     }
+}
+
+void FormView::Paint(HWND window, TWinControl* container)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(window, &paint);
+    {
+        BufferedDc buffer(dc, paint.rcPaint);
+        ::FillRect(buffer.Dc(), &paint.rcPaint, static_cast<HBRUSH>(background_.get()));
+        if (container) PaintPictures(*container, buffer.Dc());
+    }
+    ::EndPaint(window, &paint);
 }
 
 void FormView::PaintPictures(TWinControl& container, HDC dc)
@@ -265,16 +314,94 @@ void FormView::PaintPictures(TWinControl& container, HDC dc)
     }
 }
 
-TControl* FormView::PictureAt(TWinControl& container, POINT point) const
+void FormView::DrawLabel(const DRAWITEMSTRUCT& item)
 {
-    for (TControl* child : container.Controls()) {
+    ControlView* view = ViewOf(item.hwndItem);
+    if (!view) return;
+    const TControl& label = view->control;
+    BufferedDc buffer(item.hDC, item.rcItem);
+    const HDC dc = buffer.Dc();
+    RECT area = item.rcItem;
+    GdiObject fill(label.Transparent ? nullptr : ::CreateSolidBrush(ResolveColor(label.Color)));
+    ::FillRect(dc, &area, fill ? static_cast<HBRUSH>(fill.get()) : static_cast<HBRUSH>(background_.get()));
+    HGDIOBJ previous = ::SelectObject(dc, view->font.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ResolveColor(label.Font().Color));
+    const std::wstring text = WideText(label.Caption());
+    UINT format = DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : 0);
+    format |= label.Alignment == TAlignment::taCenter       ? DT_CENTER
+              : label.Alignment == TAlignment::taRightJustify ? DT_RIGHT
+                                                              : DT_LEFT;
+    if (label.Layout != TTextLayout::tlTop) {
+        RECT measured = area;
+        ::DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+        const int spare = (area.bottom - area.top) - (measured.bottom - measured.top);
+        area.top += label.Layout == TTextLayout::tlCenter ? spare / 2 : spare;
+    }
+    ::DrawTextW(dc, text.c_str(), -1, &area, format);
+    ::SelectObject(dc, previous);
+}
+
+LRESULT FormView::CustomDraw(const NMCUSTOMDRAW& draw)
+{
+    ControlView* view = ViewOf(draw.hdr.hwndFrom);
+    // The whole control is drawn at the first stage the control reports, and
+    // again if it asks for a later one: each draw is buffered, so never seen half done.
+    if (!view || (draw.dwDrawStage != CDDS_PREERASE && draw.dwDrawStage != CDDS_PREPAINT)) return CDRF_DODEFAULT;
+    ButtonPaint button;
+    button.dc = draw.hdc;
+    ::GetClientRect(draw.hdr.hwndFrom, &button.rect);
+    button.flags.disabled = (draw.uItemState & CDIS_DISABLED) || !::IsWindowEnabled(draw.hdr.hwndFrom);
+    button.flags.pressed = draw.uItemState & CDIS_SELECTED;
+    button.flags.hot = draw.uItemState & CDIS_HOT;
+    // The focus is always marked, whether or not the keyboard was used.
+    button.flags.focused = (draw.uItemState & CDIS_FOCUS) || ::GetFocus() == draw.hdr.hwndFrom;
+    button.font = static_cast<HFONT>(view->font.get());
+    button.text = WideText(view->control.Caption());
+    const skin::TdxSkinInfo* skin = Skin();
+    if (auto* radio = dynamic_cast<const TcxRadioButton*>(&view->control)) {
+        button.checked = radio->Checked();
+        button.background = ResolveColor(ContentColor(skin, form_.Color));
+        PaintRadioButton(skin, button);
+    } else {
+        PaintPushButton(skin, button);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
+TControl* FormView::ChildAt(TWinControl& container, POINT point) const
+{
+    // Labels and pictures, drawn by their parent: the one drawn last is on top.
+    const auto& children = container.Controls();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TControl* child = *it;
         const TRect r = child->Bounds();
-        if (dynamic_cast<TImage*>(child) && point.x >= r.Left && point.x < r.Right() && point.y >= r.Top &&
-            point.y < r.Bottom()) {
+        if (!child->IsWindowed() && point.x >= r.Left && point.x < r.Right() && point.y >= r.Top && point.y < r.Bottom()) {
             return child;
         }
     }
     return nullptr;
+}
+
+bool FormView::TrackClick(HWND window, TWinControl* container, UINT message, LPARAM lParam)
+{
+    if (!container) return false;
+    const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    TControl* under = ChildAt(*container, point);
+    if (message == WM_LBUTTONDOWN) {
+        if (!under || !under->OnClick) return false;
+        pressWindow_ = window;
+        pressed_ = under;
+        ::SetCapture(window);
+        return true;
+    }
+    if (window != pressWindow_ || !pressed_) return false;
+    TControl* pressed = pressed_;
+    pressed_ = nullptr;
+    pressWindow_ = nullptr;
+    ::ReleaseCapture();
+    if (under == pressed) application_.Guard([pressed] { pressed->Click(); });
+    return true;
 }
 
 LRESULT CALLBACK FormView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -293,6 +420,11 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (!container) {
         if (ControlView* view = ViewOf(window)) container = dynamic_cast<TWinControl*>(&view->control);
     }
+    if (window == window_ && frame_) {
+        if (const skin::TdxSkinInfo* skin = Skin()) {
+            if (auto handled = frame_->Handle(*skin, message, wParam, lParam)) return *handled;
+        }
+    }
     switch (message) {
     case WM_CLOSE:
         application_.Guard([this] { form_.Close(); });
@@ -301,6 +433,10 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         // Nothing is left unsaved: the window agrees to end the session, also
         // the one its own log-off asks for.
         return TRUE;
+    case WM_ACTIVATE:
+        if (window != window_) break;
+        Activated(wParam);
+        return 0;
     case WM_SYSCOMMAND:
         // A fixed dialog frame: it is never sized, minimised or maximised.
         switch (wParam & 0xFFF0) {
@@ -313,53 +449,26 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             break;
         }
         break;
-    case WM_ERASEBKGND: {
-        RECT client;
-        ::GetClientRect(window, &client);
-        ::FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(background_.get()));
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = ::BeginPaint(window, &paint);
-        if (container) PaintPictures(*container, dc);
-        ::EndPaint(window, &paint);
+    case WM_ERASEBKGND:
+        return 1;   // painted with the rest in WM_PAINT, in one go
+    case WM_PAINT:
+        Paint(window, container);
         return 0;
-    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(background_.get());
-    case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        ControlView* view = ViewOf(item->hwndItem);
-        if (!view) break;
-        const TControl& label = view->control;
-        RECT area = item->rcItem;
-        GdiObject fill(label.Transparent ? nullptr : ::CreateSolidBrush(ResolveColor(label.Color)));
-        ::FillRect(item->hDC, &area, fill ? static_cast<HBRUSH>(fill.get()) : static_cast<HBRUSH>(background_.get()));
-        HGDIOBJ previous = ::SelectObject(item->hDC, view->font.get());
-        ::SetBkMode(item->hDC, TRANSPARENT);
-        ::SetTextColor(item->hDC, ResolveColor(label.Font().Color));
-        const std::wstring text = WideText(label.Caption());
-        UINT format = DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : 0);
-        format |= label.Alignment == TAlignment::taCenter       ? DT_CENTER
-                  : label.Alignment == TAlignment::taRightJustify ? DT_RIGHT
-                                                                  : DT_LEFT;
-        if (label.Layout != TTextLayout::tlTop) {
-            RECT measured = area;
-            ::DrawTextW(item->hDC, text.c_str(), -1, &measured, format | DT_CALCRECT);
-            const int spare = (area.bottom - area.top) - (measured.bottom - measured.top);
-            area.top += label.Layout == TTextLayout::tlCenter ? spare / 2 : spare;
-        }
-        ::DrawTextW(item->hDC, text.c_str(), -1, &area, format);
-        ::SelectObject(item->hDC, previous);
+    case WM_DRAWITEM:
+        DrawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == NM_CUSTOMDRAW) return CustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+        break;
     }
     case WM_COMMAND: {
         ControlView* view = ViewOf(reinterpret_cast<HWND>(lParam));
-        const UINT code = HIWORD(wParam);
-        if (!view || (code != BN_CLICKED && code != STN_CLICKED)) break;
+        if (!view || HIWORD(wParam) != BN_CLICKED) break;
         TControl* control = &view->control;
         application_.Guard([this, control] {
             if (auto* radio = dynamic_cast<TcxRadioButton*>(control)) {
@@ -370,27 +479,24 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         });
         return 0;
     }
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        if (container) {
-            const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            if (TControl* picture = PictureAt(*container, point)) {
-                application_.Guard([picture] { picture->Click(); });
-                return 0;
-            }
+        if (TrackClick(window, container, message, lParam)) return 0;
+        break;
+    case WM_CAPTURECHANGED:
+        if (window == pressWindow_) {
+            pressed_ = nullptr;
+            pressWindow_ = nullptr;
         }
         break;
     case WM_SETCURSOR: {
         // The hand over a label or picture whose cursor asks for it.
         const auto under = reinterpret_cast<HWND>(wParam);
-        TControl* control = nullptr;
-        if (under == window && container && LOWORD(lParam) == HTCLIENT) {
-            POINT point;
-            ::GetCursorPos(&point);
-            ::ScreenToClient(window, &point);
-            control = PictureAt(*container, point);
-        } else if (ControlView* view = ViewOf(under)) {
-            control = &view->control;
-        }
+        if (under != window || !container || LOWORD(lParam) != HTCLIENT) break;
+        POINT point;
+        ::GetCursorPos(&point);
+        ::ScreenToClient(window, &point);
+        const TControl* control = ChildAt(*container, point);
         if (control && control->Cursor == crHandPoint) {
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
             return TRUE;

@@ -8,6 +8,8 @@
 
 #include "app/Application.h"
 #include "platform/win32/WindowsApi.h"
+#include "skin/SkinController.h"
+#include "skin/SkinInfo.h"
 #include "ui/Form.h"
 
 namespace pelvane::ui::win32 {
@@ -24,7 +26,7 @@ struct GdiDeleter {
 using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiDeleter>;
 
 GdiObject CreateFontFor(const TFont& font);
-COLORREF ResolveColor(TColor color);
+class SkinnedFrame;
 
 // Measures text with the real fonts of this system.
 class Win32TextMeasurer final : public TextMeasurer {
@@ -49,19 +51,31 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(TWinControl& parent, HWND parentWindow);
+    void Release();
     ControlView* ViewOf(HWND window) const;
     ControlView* ViewOf(const TControl* control) const;
     void Focus(TControl* control);
+    void Activated(WPARAM state);
+    const skin::TdxSkinInfo* Skin() const;
+    void Paint(HWND window, TWinControl* container);
     void PaintPictures(TWinControl& container, HDC dc);
-    TControl* PictureAt(TWinControl& container, POINT point) const;
+    void DrawLabel(const DRAWITEMSTRUCT& item);
+    LRESULT CustomDraw(const NMCUSTOMDRAW& draw);
+    TControl* ChildAt(TWinControl& container, POINT point) const;
+    bool TrackClick(HWND window, TWinControl* container, UINT message, LPARAM lParam);
 
     TForm& form_;
     TApplication& application_;
+    const skin::TdxSkinController* skinController_ = nullptr;
     HWND window_ = nullptr;
     GdiObject background_;
+    std::unique_ptr<SkinnedFrame> frame_;
     std::vector<std::unique_ptr<ControlView>> views_;
     std::map<HWND, ControlView*> byWindow_;
     std::map<const TControl*, std::unique_ptr<Picture>> pictures_;
+    // A press on a label or picture, clicked when the release is on the same one.
+    HWND pressWindow_ = nullptr;
+    TControl* pressed_ = nullptr;
 };
 
 }  // namespace pelvane::ui::win32

@@ -1,0 +1,415 @@
+// The window as the skin draws it, read back from the screen: the white
+// content, the frame and caption, the buttons and radio buttons in each state
+// the mouse and keyboard reach, and what the frame keeps of the system's.
+#include <algorithm>
+
+#include "tests/e2e/E2E.h"
+
+namespace pelvane::e2e {
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kText = RGB(59, 59, 59);
+constexpr COLORREF kAccent = RGB(0, 114, 198);
+constexpr COLORREF kSelection = RGB(205, 230, 247);
+constexpr COLORREF kGreys[] = {RGB(184, 184, 184), RGB(171, 171, 171), RGB(155, 155, 155)};
+
+bool IsPaletteGrey(COLORREF color) { return std::find(std::begin(kGreys), std::end(kGreys), color) != std::end(kGreys); }
+
+std::string Hex(COLORREF color)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d,%d,%d", GetRValue(color), GetGValue(color), GetBValue(color));
+    return text;
+}
+
+RECT ScreenRectOf(HWND window)
+{
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+POINT Centre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+RECT Inset(RECT rect, LONG by)
+{
+    ::InflateRect(&rect, -by, -by);
+    return rect;
+}
+
+// The frame on the screen: the window, its client area, the caption band and
+// the close box at its right end.
+struct Frame {
+    RECT window, client, caption, closeBox;
+};
+
+Frame FrameOf(HWND window)
+{
+    Frame frame;
+    frame.window = ScreenRectOf(window);
+    ::GetClientRect(window, &frame.client);
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&frame.client), 2);
+    const LONG border = frame.client.left - frame.window.left;
+    frame.caption = {frame.window.left + border, frame.window.top + border, frame.window.right - border, frame.client.top};
+    const LONG height = frame.caption.bottom - frame.caption.top;
+    frame.closeBox = {frame.caption.right - height, frame.caption.top, frame.caption.right, frame.caption.bottom};
+    return frame;
+}
+
+// Whether Pelvane.exe carries the application icon its window class loads.
+bool HasApplicationIcon()
+{
+    HMODULE exe = ::LoadLibraryExW(PelvaneExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!exe) return false;
+    const bool found = ::FindResourceW(exe, L"MAINICON", MAKEINTRESOURCEW(14)) != nullptr;   // RT_GROUP_ICON
+    ::FreeLibrary(exe);
+    return found;
+}
+
+// The pointer out of the way, so nothing is hot.
+void ParkPointer(const App& app) { app.MouseTo({2, 2}); }
+
+// What the skin shows in either language.
+void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::wstring& cancel, const std::wstring& shot)
+{
+    ParkPointer(app);
+    const ScreenImage screen = ScreenImage::Capture();
+    screen.Save(shot);
+    const Frame frame = FrameOf(app.Window());
+
+    // The content and the panel show white where nothing is drawn on them.
+    const RECT& c = frame.client;
+    const POINT empty[] = {{c.left + 4, c.top + 4}, {c.right - 5, c.top + 130}, {c.left + 4, c.bottom - 5}};
+    for (const POINT& p : empty) EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(kWhite)) << p.x - c.left << "," << p.y - c.top;
+    for (const Control& control : app.Controls()) {
+        if (control.className != L"TPanel") continue;
+        const RECT panel = ScreenRectOf(control.window);
+        EXPECT_EQ(Hex(screen.At(panel.left + 4, panel.top + 4)), Hex(kWhite)) << "the panel";
+        EXPECT_EQ(Hex(screen.At(panel.right - 5, panel.bottom - 5)), Hex(kWhite)) << "the panel";
+    }
+
+    // A grey border all round, a white caption bar with the caption in the text colour.
+    const POINT middle = Centre(frame.window);
+    const POINT edges[] = {{frame.window.left, middle.y}, {frame.window.right - 1, middle.y},
+                           {middle.x, frame.window.top}, {middle.x, frame.window.bottom - 1}};
+    for (const POINT& p : edges) EXPECT_TRUE(IsPaletteGrey(screen.At(p.x, p.y))) << Hex(screen.At(p.x, p.y));
+    EXPECT_EQ(Hex(screen.At(middle.x, (frame.caption.top + frame.caption.bottom) / 2)), Hex(kWhite)) << "caption bar";
+    const RECT captionText = {frame.caption.left, frame.caption.top, frame.caption.left + 100, frame.caption.bottom};
+    EXPECT_GE(screen.Count(captionText, kText), 5) << "the caption's text";
+    EXPECT_GE(screen.Count(frame.closeBox, kText), 4) << "the close box's cross";
+    if (HasApplicationIcon()) {
+        const LONG size = ::GetSystemMetrics(SM_CXSMICON);
+        const LONG top = (frame.caption.top + frame.caption.bottom - size) / 2;
+        const RECT icon = {frame.caption.left + 6, top, frame.caption.left + 6 + size, top + size};
+        EXPECT_LT(screen.Count(icon, kWhite), size * size) << "the window's icon at the caption's left";
+    }
+    const COLORREF systemCaption = ::GetSysColor(COLOR_ACTIVECAPTION);
+    if (systemCaption != kWhite) EXPECT_EQ(screen.Count(frame.caption, systemCaption), 0) << "no system caption";
+
+    // The buttons' captions in the text colour; the focused "Apply" marked in the accent.
+    const RECT applyRect = ScreenRectOf(app.Find(apply).window);
+    const RECT cancelRect = ScreenRectOf(app.Find(cancel).window);
+    EXPECT_GE(screen.Count(applyRect, kText), 10);
+    EXPECT_GE(screen.Count(cancelRect, kText), 10);
+    EXPECT_GE(screen.Count(applyRect, kAccent), 20) << "the focus cue";
+    EXPECT_EQ(screen.Count(cancelRect, kAccent), 0);
+    EXPECT_TRUE(IsPaletteGrey(screen.At(cancelRect.left, Centre(cancelRect).y)));
+    EXPECT_EQ(Hex(screen.At(cancelRect.left + 4, cancelRect.top + 4)), Hex(kWhite));
+
+    // The labels keep their layout's colours: the blue band with its light text.
+    for (const Control& control : app.Controls()) {
+        if (control.text.find(L"\r\n") == std::wstring::npos) continue;
+        const RECT band = ScreenRectOf(control.window);
+        EXPECT_EQ(Hex(screen.At(band.left + 3, band.top + 3)), Hex(RGB(0, 128, 255)));
+        EXPECT_GE(screen.Count(band, RGB(233, 233, 233)), 10);
+    }
+}
+
+class Skin : public E2E {};
+
+TEST_F(Skin, WhiteContentGreyFrameWhiteCaptionAndButtonsInThePalette)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-english.bmp");
+}
+
+TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    const HWND cancel = app.Find(L"Cancel").window;
+    const HWND apply = app.Find(L"Apply").window;
+    const RECT rect = ScreenRectOf(cancel);
+    const RECT inner = Inset(rect, 3);
+
+    ParkPointer(app);
+    EXPECT_EQ(ScreenImage::Capture().Count(rect, kAccent), 0) << "normal";
+
+    app.MouseTo(Centre(rect));
+    ScreenImage screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-button-hot.bmp");
+    EXPECT_GE(screen.Count(rect, kAccent), rect.right - rect.left) << "hot: the accent border";
+    EXPECT_EQ(screen.Count(inner, kSelection), 0);
+
+    app.MouseButton(Centre(rect), true);
+    screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-button-pressed.bmp");
+    const LONG area = (inner.right - inner.left) * (inner.bottom - inner.top);
+    EXPECT_GE(screen.Count(inner, kSelection), area / 2) << "pressed: light blue";
+    EXPECT_GE(screen.Count(rect, kText), 10);
+    // Dragged off and released elsewhere: no click, and the focus stays on it.
+    const POINT away = {rect.left - 20, Centre(rect).y};
+    app.MouseTo(away);
+    app.MouseButton(away, false);
+    EXPECT_FALSE(app.WaitForExit(300)) << "a press released off the button is no click";
+    EXPECT_EQ(app.Focused(), cancel);
+    ParkPointer(app);
+    screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-button-focused.bmp");
+    EXPECT_GE(screen.Count(rect, kAccent), 20) << "focused: the cue";
+    EXPECT_EQ(screen.Count(inner, kSelection), 0);
+    EXPECT_EQ(screen.Count(ScreenRectOf(apply), kAccent), 0) << "the cue went with the focus";
+
+    ::EnableWindow(cancel, FALSE);
+    ::Sleep(300);
+    screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-button-disabled.bmp");
+    EXPECT_EQ(screen.Count(rect, kText), 0) << "disabled: a lighter caption";
+    EXPECT_EQ(screen.Count(rect, kAccent), 0) << "disabled: no cue";
+    EXPECT_LT(screen.Count(inner, kWhite), (inner.right - inner.left) * (inner.bottom - inner.top)) << "a caption";
+    ::EnableWindow(cancel, TRUE);
+    ::Sleep(200);
+    app.Click(cancel);
+    ASSERT_TRUE(app.WaitForExit());
+    EXPECT_EQ(app.ExitCode(), 0u);
+}
+
+TEST_F(Skin, ControlsStayRealButtonsAndRadioButtonsWithTheirChecks)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    for (const Control& control : app.Controls()) {
+        SCOPED_TRACE(Narrow(control.text));
+        if (control.className == L"Button") {
+            const LONG type = control.style & BS_TYPEMASK;
+            const bool radio = control.text.find(L"Arrow") != std::wstring::npos;
+            EXPECT_EQ(type, radio ? BS_RADIOBUTTON : BS_PUSHBUTTON);
+        } else {
+            EXPECT_TRUE(control.className == L"Static" || control.className == L"TPanel");
+        }
+    }
+    const HWND arrow = app.Find(L"Arrow").window;
+    const HWND small = app.Find(L"Small Arrow").window;
+    const HWND none = app.Find(L"No Arrow").window;
+    // The circle's middle: the mark of a checked one.
+    const auto mark = [](const ScreenImage& screen, HWND radio) {
+        const RECT r = ScreenRectOf(radio);
+        return screen.At(r.left + 6, (r.top + r.bottom) / 2);
+    };
+    ParkPointer(app);
+    ScreenImage screen = ScreenImage::Capture();
+    const COLORREF checked = mark(screen, arrow);
+    const COLORREF unchecked = mark(screen, small);
+    EXPECT_NE(Hex(checked), Hex(unchecked)) << "a visible mark";
+    EXPECT_EQ(Hex(mark(screen, none)), Hex(unchecked));
+    EXPECT_GE(screen.Count(ScreenRectOf(arrow), kText), 5) << "the caption in the text colour";
+    EXPECT_EQ(screen.Count(ScreenRectOf(none), kAccent), 0);
+
+    app.MouseTo(Centre(ScreenRectOf(none)));
+    EXPECT_GT(ScreenImage::Capture().Count(ScreenRectOf(none), kAccent), 0) << "hot";
+
+    app.Click(small);
+    ParkPointer(app);
+    screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-radio-small-arrow.bmp");
+    EXPECT_EQ(Hex(mark(screen, small)), Hex(checked));
+    EXPECT_EQ(Hex(mark(screen, arrow)), Hex(unchecked));
+    EXPECT_EQ(::SendMessageW(small, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(::SendMessageW(arrow, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(::SendMessageW(none, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(app.Focused(), small);
+    EXPECT_GT(screen.Count(ScreenRectOf(small), kAccent), 0) << "the focus cue";
+    EXPECT_EQ(screen.Count(ScreenRectOf(arrow), kAccent), 0);
+}
+
+// Another window of this driver takes the activation.
+class OtherWindow {
+public:
+    OtherWindow()
+    {
+        window_ = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    }
+    ~OtherWindow()
+    {
+        if (window_) ::DestroyWindow(window_);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    void Activate() const
+    {
+        ::ShowWindow(window_, SW_SHOW);
+        ::SetForegroundWindow(window_);
+        for (int i = 0; i < 10; ++i) {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+            ::Sleep(30);
+        }
+    }
+    HWND Window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+class Focus : public E2E {};
+
+TEST_F(Focus, ComesBackToTheControlThatHadItWhenTheWindowIsActivatedAgain)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    const HWND apply = app.Find(L"Apply").window;
+    const HWND cancel = app.Find(L"Cancel").window;
+    ASSERT_EQ(app.Focused(), apply);
+    OtherWindow other;
+    for (HWND expected : {apply, cancel}) {
+        if (expected == cancel) app.Key(VK_TAB);
+        ASSERT_EQ(app.Focused(), expected);
+        other.Activate();
+        ASSERT_EQ(::GetForegroundWindow(), other.Window());
+        ::SetForegroundWindow(app.Window());
+        ::Sleep(300);
+        EXPECT_EQ(app.Focused(), expected);
+        ParkPointer(app);
+        EXPECT_GE(ScreenImage::Capture().Count(ScreenRectOf(expected), kAccent), 20) << "and it is marked";
+    }
+    Screenshot(L"pelvane-focus-back.bmp");
+    app.Key(VK_RETURN);
+    ASSERT_TRUE(app.WaitForExit()) << "Enter pressed the focused \"Cancel\"";
+    EXPECT_EQ(app.ExitCode(), 0u);
+}
+
+TEST_F(Focus, AfterAnErrorBoxFocusIsBackOnApplyAndEnterActsOnlyOnAFocusedButton)
+{
+    MakeReadOnlyIconFile();
+    App app;
+    ASSERT_TRUE(app.Window());
+    const HWND apply = app.Find(L"Apply").window;
+    app.Click(app.Find(L"No Arrow").window);
+    app.Click(apply);
+    HWND box = app.WaitForDialog(L"Pelvane");
+    ASSERT_TRUE(box);
+    for (const Control& control : app.DialogControls(box)) {
+        if (control.className == L"Button") app.Click(control.window);
+    }
+    ASSERT_TRUE(App::WaitUntilGone(box));
+    EXPECT_EQ(app.Focused(), apply) << "not the window itself";
+
+    // With the focus on the window itself, Enter presses nothing.
+    const DWORD own = ::GetCurrentThreadId();
+    const DWORD pelvane = ::GetWindowThreadProcessId(app.Window(), nullptr);
+    ASSERT_TRUE(::AttachThreadInput(own, pelvane, TRUE));
+    ::SetFocus(app.Window());
+    ::AttachThreadInput(own, pelvane, FALSE);
+    ASSERT_EQ(app.Focused(), app.Window());
+    app.Key(VK_RETURN);
+    EXPECT_FALSE(app.WaitForDialog(L"Pelvane", 700)) << "Enter re-ran \"Apply\" unseen";
+    app.Click(app.Find(L"Cancel").window);
+    EXPECT_TRUE(app.WaitForExit());
+    ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+class SkinnedFrame : public E2E {};
+
+TEST_F(SkinnedFrame, DraggingTheCaptionMovesTheWindow)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    const Frame before = FrameOf(app.Window());
+    const POINT start = {(before.caption.left + before.caption.right) / 2, (before.caption.top + before.caption.bottom) / 2};
+    app.MouseButton(start, true);
+    app.MouseTo({start.x + 30, start.y + 20});
+    app.MouseTo({start.x + 60, start.y + 40});
+    app.MouseButton({start.x + 60, start.y + 40}, false);
+    ::Sleep(300);
+    const Frame after = FrameOf(app.Window());
+    EXPECT_EQ(after.window.left - before.window.left, 60);
+    EXPECT_EQ(after.window.top - before.window.top, 40);
+    EXPECT_EQ(after.client.right - after.client.left, 537);
+    EXPECT_EQ(after.client.bottom - after.client.top, 528);
+    ParkPointer(app);
+    const ScreenImage screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-dragged.bmp");
+    EXPECT_TRUE(IsPaletteGrey(screen.At(after.window.left, Centre(after.window).y))) << "the frame moved with it";
+    EXPECT_GE(screen.Count(after.closeBox, kText), 4);
+}
+
+TEST_F(SkinnedFrame, AltSpaceAndARightClickOnTheCaptionOpenTheSystemMenu)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    app.Key(VK_SPACE, false, true);
+    HWND menu = app.WaitForClass(L"#32768");
+    EXPECT_TRUE(menu) << "Alt+Space";
+    Screenshot(L"pelvane-system-menu.bmp");
+    app.Key(VK_ESCAPE);
+    app.Key(VK_ESCAPE);
+    EXPECT_TRUE(App::WaitUntilGone(menu, 2000));
+
+    const Frame frame = FrameOf(app.Window());
+    const POINT caption = {Centre(frame.caption).x, Centre(frame.caption).y};
+    app.MouseButton(caption, true, true);
+    app.MouseButton(caption, false, true);
+    menu = app.WaitForClass(L"#32768");
+    ASSERT_TRUE(menu) << "a right click on the caption";
+    app.Key('C');   // "Close"
+    ASSERT_TRUE(app.WaitForExit());
+    EXPECT_EQ(app.ExitCode(), 0u);
+}
+
+TEST_F(SkinnedFrame, TheCloseBoxIsHotAndPressedAndClosesOnAClickOnly)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    const Frame frame = FrameOf(app.Window());
+    const POINT centre = Centre(frame.closeBox);
+    // A spot of the box's own fill, clear of the cross.
+    const POINT fill = {frame.closeBox.left + 2, frame.closeBox.top + 2};
+    ParkPointer(app);
+    const COLORREF normal = ScreenImage::Capture().At(fill.x, fill.y);
+    app.MouseTo(centre);
+    ScreenImage screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-close-hot.bmp");
+    const COLORREF hot = screen.At(fill.x, fill.y);
+    EXPECT_NE(Hex(hot), Hex(normal)) << "hot";
+    app.MouseButton(centre, true);
+    screen = ScreenImage::Capture();
+    screen.Save(L"pelvane-close-pressed.bmp");
+    const COLORREF pressed = screen.At(fill.x, fill.y);
+    EXPECT_NE(Hex(pressed), Hex(hot)) << "pressed";
+    EXPECT_NE(Hex(pressed), Hex(normal));
+    // Released away from it: the window stays.
+    const POINT away = Centre(frame.client);
+    app.MouseTo(away);
+    app.MouseButton(away, false);
+    EXPECT_FALSE(app.WaitForExit(500));
+    EXPECT_EQ(Hex(ScreenImage::Capture().At(fill.x, fill.y)), Hex(normal));
+    app.ClickAt(centre);
+    ASSERT_TRUE(app.WaitForExit());
+    EXPECT_EQ(app.ExitCode(), 0u);
+}
+
+class GermanSkin : public E2E {};
+
+TEST_F(GermanSkin, DrawnInTheSameSkinAsEnglish)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    ASSERT_TRUE(app.FindIf(L"Anwenden")) << "the German window";
+    ExpectSkinnedWindow(app, L"Anwenden", L"Abbrechen", L"pelvane-skin-german.bmp");
+}
+
+}  // namespace
+}  // namespace pelvane::e2e

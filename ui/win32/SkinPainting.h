@@ -1,0 +1,59 @@
+#pragma once
+// Drawing the window's parts in the skin, or in the flat style when there is
+// none: push buttons, radio buttons and the frame with its caption.
+#include <string>
+
+// The component model first: the Windows headers define some of its names as macros.
+#include "ui/SkinLook.h"
+#include "platform/win32/WindowsApi.h"
+
+namespace pelvane::ui::win32 {
+
+COLORREF ResolveColor(TColor color);
+
+// Paints into a bitmap and copies it to the target in one go, so that a
+// repaint never shows a half-drawn control. Draw in the target's coordinates.
+class BufferedDc {
+public:
+    BufferedDc(HDC target, const RECT& area);
+    ~BufferedDc();
+    BufferedDc(const BufferedDc&) = delete;
+    BufferedDc& operator=(const BufferedDc&) = delete;
+    HDC Dc() const { return memory_ ? memory_ : target_; }
+
+private:
+    HDC target_;
+    RECT area_;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+};
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+void FrameSolid(HDC dc, const RECT& rect, COLORREF color);
+
+// One button control as its custom-draw notification reports it.
+struct ButtonPaint {
+    HDC dc;
+    RECT rect;
+    ControlFlags flags;
+    bool checked = false;
+    HFONT font = nullptr;
+    std::wstring text;
+    COLORREF background = 0;   // what shows through around a radio button
+};
+void PaintPushButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button);
+void PaintRadioButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button);
+
+// The frame and caption of a skinned window, in window coordinates.
+struct FramePaint {
+    FrameLayout layout;
+    bool active = true;
+    skin::State closeState = skin::State::Normal;
+    HICON icon = nullptr;
+    HFONT font = nullptr;
+    std::wstring caption;
+};
+void PaintFrame(const skin::TdxSkinInfo& skin, HDC dc, const FramePaint& frame);
+
+}  // namespace pelvane::ui::win32

@@ -1,0 +1,235 @@
+#include "ui/win32/SkinnedFrame.h"
+
+#include <vector>
+
+#include "platform/win32/SystemLibrary.h"
+
+namespace pelvane::ui::win32 {
+
+namespace {
+
+// Sent by the visual styles to draw the caption and the frame; a skinned
+// frame draws them itself.
+constexpr UINT WM_NCUAHDRAWCAPTION = 0x00AE;
+constexpr UINT WM_NCUAHDRAWFRAME = 0x00AF;
+
+constexpr DWORD DWMWA_NCRENDERING_POLICY = 2;
+constexpr int DWMNCRP_DISABLED = 1;
+
+LRESULT HitCode(FramePart part)
+{
+    switch (part) {
+    case FramePart::Client: return HTCLIENT;
+    case FramePart::Caption: return HTCAPTION;
+    case FramePart::CloseBox: return HTCLOSE;
+    case FramePart::SystemMenu: return HTSYSMENU;
+    case FramePart::Border: return HTBORDER;
+    case FramePart::Outside: return HTNOWHERE;
+    }
+    return HTNOWHERE;
+}
+
+// The DC of the whole window, frame included.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(::GetWindowDC(window)) {}
+    ~WindowDc()
+    {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+}  // namespace
+
+SkinnedFrame::SkinnedFrame(HWND window) : window_(window)
+{
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        font_ = GdiObject(::CreateFontIndirectW(&metrics.lfCaptionFont));
+    }
+    // Loaded when needed and from the system folder only: systems before
+    // Vista have no dwmapi.dll. A system without composition has no frame of
+    // its own to switch off, so a failed call changes nothing.
+    const platform::win32::SystemLibrary dwmapi(L"dwmapi.dll");
+    using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    if (auto set = dwmapi.Proc<SetAttribute>("DwmSetWindowAttribute")) {
+        const int policy = DWMNCRP_DISABLED;
+        set(window_, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
+    }
+}
+
+HICON SkinnedFrame::SmallIcon() const
+{
+    // The window's own icon first, as the system's caption shows it; then the class's.
+    auto icon = reinterpret_cast<HICON>(::SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICONSM));
+    if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON));
+    return icon;
+}
+
+FrameLayout SkinnedFrame::Layout() const
+{
+    RECT window;
+    RECT client;
+    ::GetWindowRect(window_, &window);
+    ::GetClientRect(window_, &client);
+    ::MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const TRect inWindow = {client.left - window.left, client.top - window.top, client.right - client.left,
+                            client.bottom - client.top};
+    return LayOutFrame(window.right - window.left, window.bottom - window.top, inWindow,
+                       SmallIcon() ? ::GetSystemMetrics(SM_CXSMICON) : 0);
+}
+
+void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
+{
+    FramePaint frame;
+    frame.layout = Layout();
+    frame.active = active_;
+    frame.closeState = closePressed_ && closeHot_ ? skin::State::Pressed
+                       : closeHot_ || closePressed_ ? skin::State::Hot
+                                                    : skin::State::Normal;
+    frame.icon = SmallIcon();
+    frame.font = static_cast<HFONT>(font_.get());
+    std::vector<wchar_t> text(static_cast<std::size_t>(::GetWindowTextLengthW(window_)) + 1);
+    ::GetWindowTextW(window_, text.data(), static_cast<int>(text.size()));
+    frame.caption = text.data();
+
+    const WindowDc dc(window_);
+    if (!dc.Get()) return;
+    const TRect& client = frame.layout.client;
+    ::ExcludeClipRect(dc.Get(), client.Left, client.Top, client.Right(), client.Bottom());
+    PaintFrame(skin, dc.Get(), frame);
+}
+
+void SkinnedFrame::SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed)
+{
+    if (hot == closeHot_ && pressed == closePressed_) return;
+    closeHot_ = hot;
+    closePressed_ = pressed;
+    Paint(skin);
+}
+
+bool SkinnedFrame::OverCloseBox() const
+{
+    POINT cursor;
+    RECT window;
+    ::GetCursorPos(&cursor);
+    ::GetWindowRect(window_, &window);
+    return HitTest(Layout(), cursor.x - window.left, cursor.y - window.top) == FramePart::CloseBox;
+}
+
+void SkinnedFrame::ShowSystemMenu(POINT screen)
+{
+    HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (!menu) return;
+    const UINT command = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0,
+                         window_, nullptr));
+    if (command) ::PostMessageW(window_, WM_SYSCOMMAND, command, 0);
+}
+
+std::optional<LRESULT> SkinnedFrame::Handle(const skin::TdxSkinInfo& skin, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCPAINT:
+        Paint(skin);
+        return 0;
+    case WM_NCACTIVATE: {
+        active_ = wParam != FALSE;
+        // -1: the system keeps its activation state but paints nothing.
+        const LRESULT result = ::DefWindowProcW(window_, WM_NCACTIVATE, wParam, -1);
+        Paint(skin);
+        return result;
+    }
+    case WM_NCUAHDRAWCAPTION:
+    case WM_NCUAHDRAWFRAME:
+        return 0;
+    case WM_SETTEXT: {
+        // The system would paint its own caption with the new text.
+        const LONG_PTR style = ::GetWindowLongPtrW(window_, GWL_STYLE);
+        ::SetWindowLongPtrW(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VISIBLE));
+        const LRESULT result = ::DefWindowProcW(window_, message, wParam, lParam);
+        ::SetWindowLongPtrW(window_, GWL_STYLE, style);
+        Paint(skin);
+        return result;
+    }
+    case WM_NCHITTEST: {
+        RECT window;
+        ::GetWindowRect(window_, &window);
+        const POINT point = PointOf(lParam);
+        return HitCode(HitTest(Layout(), point.x - window.left, point.y - window.top));
+    }
+    case WM_NCMOUSEMOVE:
+        if (!tracking_) {
+            TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_NONCLIENT, window_, 0};
+            tracking_ = ::TrackMouseEvent(&track) != FALSE;
+        }
+        SetCloseBox(skin, wParam == HTCLOSE, closePressed_);
+        return 0;
+    case WM_NCMOUSELEAVE:
+        tracking_ = false;
+        SetCloseBox(skin, false, closePressed_);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCLOSE) {
+            ::SetCapture(window_);
+            SetCloseBox(skin, true, true);
+            return 0;
+        }
+        if (wParam == HTSYSMENU) {
+            if (message == WM_NCLBUTTONDBLCLK) {
+                ::PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+            } else {
+                const TRect icon = Layout().icon;
+                RECT window;
+                ::GetWindowRect(window_, &window);
+                ShowSystemMenu({window.left + icon.Left, window.top + icon.Bottom()});
+            }
+            return 0;
+        }
+        return std::nullopt;   // the caption: the system moves the window
+    case WM_MOUSEMOVE:
+        if (!closePressed_) return std::nullopt;
+        SetCloseBox(skin, OverCloseBox(), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!closePressed_) return std::nullopt;
+        {
+            const bool close = OverCloseBox();
+            ::ReleaseCapture();
+            if (close) ::SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (closePressed_) SetCloseBox(skin, OverCloseBox(), false);
+        return std::nullopt;
+    case WM_NCRBUTTONDOWN:
+        if (wParam == HTCAPTION || wParam == HTSYSMENU) return 0;
+        return std::nullopt;
+    case WM_NCRBUTTONUP:
+        if (wParam != HTCAPTION && wParam != HTSYSMENU) return std::nullopt;
+        ShowSystemMenu(PointOf(lParam));
+        return 0;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+    case WM_SETICON:
+        // The system may have drawn into the frame meanwhile.
+        ::RedrawWindow(window_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace pelvane::ui::win32

@@ -1,0 +1,38 @@
+#pragma once
+// The skinned frame of a top-level window: it paints the border, the caption
+// and the close box itself, and keeps what the system's frame does: moving by
+// the caption, the system menu, the close box, activation.
+#include <optional>
+
+#include "ui/win32/FormView.h"
+#include "ui/win32/SkinPainting.h"
+
+namespace pelvane::ui::win32 {
+
+class SkinnedFrame {
+public:
+    // Turns off the desktop composition's own frame for the window, so that
+    // it is not drawn twice.
+    explicit SkinnedFrame(HWND window);
+
+    // A result when the frame handled the message; nothing when the window
+    // procedure should go on with it.
+    std::optional<LRESULT> Handle(const skin::TdxSkinInfo& skin, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    FrameLayout Layout() const;
+    HICON SmallIcon() const;
+    void Paint(const skin::TdxSkinInfo& skin);
+    void SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed);
+    bool OverCloseBox() const;
+    void ShowSystemMenu(POINT screen);
+
+    HWND window_;
+    GdiObject font_;
+    bool active_ = false;
+    bool closeHot_ = false;
+    bool closePressed_ = false;
+    bool tracking_ = false;
+};
+
+}  // namespace pelvane::ui::win32
