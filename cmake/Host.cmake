@@ -21,6 +21,7 @@ add_executable(pelvane_host_tests
     tests/host/LogoffTest.cpp
     tests/host/LayoutTest.cpp
     tests/host/LanguageTest.cpp
+    tests/host/ReaderTest.cpp
 )
 target_link_libraries(pelvane_host_tests PRIVATE pelvane_sim GTest::gtest_main)
 target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}")
@@ -49,3 +50,5 @@ foreach(verdict good bad)
         endif()
     endforeach()
 endforeach()
+
+include(cmake/Fuzz.cmake)
