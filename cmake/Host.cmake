@@ -21,7 +21,6 @@ add_executable(pelvane_host_tests
     tests/host/LogoffTest.cpp
     tests/host/LayoutTest.cpp
     tests/host/LanguageTest.cpp
-    tests/host/ReaderTest.cpp
 )
 target_link_libraries(pelvane_host_tests PRIVATE pelvane_sim GTest::gtest_main)
 target_compile_definitions(pelvane_host_tests PRIVATE PELVANE_GENERATED_DIR="${PELVANE_GENERATED}")
@@ -51,4 +50,6 @@ foreach(verdict good bad)
     endforeach()
 endforeach()
 
+# The readers on damaged input, and their fuzz targets.
+target_sources(pelvane_host_tests PRIVATE tests/host/ReaderTest.cpp)
 include(cmake/Fuzz.cmake)
