@@ -52,3 +52,7 @@ foreach(verdict good bad)
         endif()
     endforeach()
 endforeach()
+
+# The readers on damaged input, and their fuzz targets.
+target_sources(pelvane_host_tests PRIVATE tests/host/ReaderTest.cpp)
+include(cmake/Fuzz.cmake)

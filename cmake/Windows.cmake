@@ -20,9 +20,6 @@ set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
     OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${PELVANE_GENERATED}/res/vantrelWhite.skn;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 shlwapi gdi32 uuid)
 target_link_options(Pelvane PRIVATE -municode)
-# TEMPORARY, until the reworked layout reader is merged: its -Wrestrict warning
-# is not fatal. The lead removes this line at the merge.
-set_source_files_properties(ui/FormReader.cpp TARGET_DIRECTORY pelvane_core PROPERTIES COMPILE_OPTIONS -Wno-error=restrict)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -38,6 +38,8 @@ TranslationTable ReadTranslationData(std::span<const std::uint8_t> block, std::s
     }
 
     TranslationTable table;
+    // The window's rows of each section, gathered apart and put first at the end.
+    std::array<std::vector<Row>, SectionCount> windowRows;
     int section = -1;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -71,12 +73,12 @@ TranslationTable ReadTranslationData(std::span<const std::uint8_t> block, std::s
         if (fields.empty() || fields.front().empty()) continue;   // a row needs a key
         Row row{fields.front(), {fields.begin() + 1, fields.end()}};
         row.cells.resize(languages);
-        auto& rows = table.sections[section];
-        if (SameTextAscii(row.key, windowClass)) {
-            rows.insert(rows.begin(), std::move(row));
-        } else {
-            rows.push_back(std::move(row));
-        }
+        (SameTextAscii(row.key, windowClass) ? windowRows : table.sections)[section].push_back(std::move(row));
+    }
+    for (int kind = 0; kind < SectionCount; ++kind) {
+        auto& rows = table.sections[kind];
+        rows.insert(rows.begin(), std::make_move_iterator(windowRows[kind].begin()),
+                    std::make_move_iterator(windowRows[kind].end()));
     }
     return table;
 }
@@ -87,13 +89,15 @@ std::vector<std::uint8_t> WriteTranslationData(const TranslationTable& table)
     for (int kind = 0; kind < kStoredSections; ++kind) {
         text += Utf16(std::string(kNames[kind]) + "_Unicode") + u"\r\n";
         for (const Row& row : table.sections[kind]) {
-            text += Utf16(row.key) + kDelimiter;
-            for (const std::string& cell : row.cells) {
-                for (char16_t unit : Utf16(cell)) {
+            // The key's line breaks are stored as a cell's are: a bare CR LF would end the row.
+            const auto store = [&text](const std::string& field) {
+                for (char16_t unit : Utf16(field)) {
                     text += unit == u'\r' ? kStoredCr : unit == u'\n' ? kStoredLf : unit;
                 }
                 text += kDelimiter;
-            }
+            };
+            store(row.key);
+            for (const std::string& cell : row.cells) store(cell);
             text += u"\r\n";
         }
     }

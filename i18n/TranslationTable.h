@@ -19,6 +19,7 @@ const char* SectionName(Section section);
 struct Row {
     std::string key;
     std::vector<std::string> cells;   // one per language, UTF-8, line breaks as CR LF
+    bool operator==(const Row&) const = default;
 };
 
 struct TranslationTable {

@@ -1,27 +1,55 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace pelvane {
 
+namespace {
+// The sequence that starts at s[i]: its code point and length, or nothing
+// for a byte that starts no well-formed sequence. An encoded surrogate is
+// taken, so that a lone surrogate from Windows text comes back as it was.
+struct Decoded {
+    char32_t cp;
+    std::size_t length;
+};
+Decoded DecodeAt(std::string_view s, std::size_t i)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(s[at]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return {c, 1};
+    std::size_t length = 0;
+    char32_t cp = 0;
+    unsigned char low = 0x80, high = 0xBF;   // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3, cp = c & 0x0F;
+        if (c == 0xE0) low = 0xA0;   // no overlong forms
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4, cp = c & 0x07;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;   // nothing past U+10FFFF
+    } else {
+        return {0xFFFD, 0};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= s.size()) return {0xFFFD, k};
+        const unsigned char next = byte(i + k);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {0xFFFD, k};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    return {cp, length};
+}
+}  // namespace
+
+// An ill-formed sequence becomes one U+FFFD for as many bytes of it as began
+// a sequence, as the Unicode standard recommends.
 std::u16string Utf16(std::string_view s)
 {
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
+        auto [cp, length] = DecodeAt(s, i);
+        i += length == 0 ? 1 : length;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -71,7 +99,8 @@ std::string AsciiUpper(std::string_view text)
 
 bool SameTextAscii(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 }  // namespace pelvane

@@ -21,12 +21,17 @@ void TForm::Realign(TextMeasurer& measurer)
 }
 
 namespace {
-int LineCount(const std::string& text)
+long long LineCount(const std::string& text)
 {
-    int lines = 1;
+    long long lines = 1;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) ++lines;
     return lines;
 }
+
+// Laid-out positions and sizes stay this near the origin, whatever the
+// texts and margins add up to, so that the sum of two cannot overflow.
+constexpr long long kFar = 1 << 24;
+int Clamped(long long value) { return static_cast<int>(std::clamp(value, -kFar, kFar)); }
 }  // namespace
 
 void TForm::AlignChildren(TWinControl& parent, int width, int height, TextMeasurer& measurer)
@@ -34,7 +39,7 @@ void TForm::AlignChildren(TWinControl& parent, int width, int height, TextMeasur
     for (TControl* child : parent.Controls()) {
         if (child->AutoSize && dynamic_cast<TLabel*>(child)) {
             TRect bounds = child->Bounds();
-            bounds.Height = LineCount(child->Caption()) * measurer.LineHeight(child->Font());
+            bounds.Height = Clamped(LineCount(child->Caption()) * measurer.LineHeight(child->Font()));
             child->SetBounds(bounds);
         }
     }
@@ -50,15 +55,15 @@ void TForm::AlignChildren(TWinControl& parent, int width, int height, TextMeasur
         std::stable_sort(aligned.begin(), aligned.end(), [top](const TControl* a, const TControl* b) {
             return top ? a->Bounds().Top < b->Bounds().Top : a->Bounds().Bottom() > b->Bounds().Bottom();
         });
-        int edge = top ? 0 : height;
+        long long edge = top ? 0 : height;
         for (TControl* control : aligned) {
             const TMargins m = margins(control);
             TRect bounds = control->Bounds();
             bounds.Left = m.Left;
-            bounds.Width = width - m.Left - m.Right;
-            bounds.Top = top ? edge + m.Top : edge - m.Bottom - bounds.Height;
+            bounds.Width = Clamped(static_cast<long long>(width) - m.Left - m.Right);
+            bounds.Top = Clamped(top ? edge + m.Top : edge - m.Bottom - bounds.Height);
             control->SetBounds(bounds);
-            edge = top ? bounds.Bottom() + m.Bottom : bounds.Top - m.Top;
+            edge = top ? static_cast<long long>(bounds.Bottom()) + m.Bottom : static_cast<long long>(bounds.Top) - m.Top;
         }
     };
     stack(TAlign::alTop);

@@ -6,14 +6,19 @@ namespace pelvane::ui {
 
 namespace {
 
+// Objects nest this deep at most; the window's own layout uses three levels.
+constexpr int kMaxDepth = 32;
+
 class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    LayoutObject Object()
+    LayoutObject Object(int depth = 1)
     {
+        if (depth > kMaxDepth) Fail("objects nested too deep");
         Expect("object");
         LayoutObject object;
+        object.line = Line();
         object.name = Identifier();
         SkipBlanks();
         if (!Take(':')) Fail("':' expected");
@@ -25,11 +30,14 @@ public:
                 return object;
             }
             if (AtWord("object")) {
-                object.children.push_back(Object());
+                object.children.push_back(Object(depth + 1));
                 continue;
             }
             std::string property = Identifier();
-            while (Take('.')) property += "." + Identifier();
+            while (Take('.')) {
+                property += '.';
+                property += Identifier();
+            }
             SkipBlanks();
             if (!Take('=')) Fail("'=' expected after " + property);
             object.properties.emplace_back(property, Value());
@@ -43,11 +51,17 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
+    [[noreturn]] void Fail(const std::string& what)
     {
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) line += text_[i] == '\n';
-        throw EParserError(what + " in Zeile " + std::to_string(line));
+        throw EParserError(what + " in Zeile " + std::to_string(Line()));
+    }
+
+    // The line of the current position, counted on from the last call.
+    std::size_t Line()
+    {
+        for (; counted_ < at_ && counted_ < text_.size(); ++counted_) line_ += text_[counted_] == '\n';
+        for (; counted_ > at_; --counted_) line_ -= text_[counted_ - 1] == '\n';
+        return line_;
     }
 
     void SkipBlanks()
@@ -87,25 +101,48 @@ private:
         return std::string(text_.substr(start, at_ - start));
     }
 
-    static void AppendCodePoint(std::string& out, unsigned long cp)
+    // Decimal digits up to `limit`; the caller has checked that one follows.
+    unsigned long long Digits(unsigned long long limit)
+    {
+        unsigned long long number = 0;
+        for (; at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])); ++at_) {
+            number = number * 10 + static_cast<unsigned>(text_[at_] - '0');
+            if (number > limit) Fail("number out of range");
+        }
+        return number;
+    }
+
+    static void AppendCodePoint(std::string& out, char32_t cp)
     {
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | ((cp >> 12) & 0x0F));
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
 
+    // Quoted pieces and #codes, joined by '+'. A code is a UTF-16 unit or a
+    // whole code point; a surrogate pair may be split across a '+'.
     std::string Text()
     {
         std::string out;
+        char32_t high = 0;   // a high surrogate waiting for its low half
+        auto unpaired = [&] {
+            if (high) Fail("unpaired surrogate in character code");
+        };
         for (;;) {
             if (Take('\'')) {
+                unpaired();
                 for (;;) {
                     if (at_ >= text_.size() || text_[at_] == '\n') Fail("unterminated text");
                     if (text_[at_] == '\'') {
@@ -120,10 +157,20 @@ private:
                     out += text_[at_++];
                 }
             } else if (Take('#')) {
-                const std::size_t start = at_;
-                while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
-                if (start == at_) Fail("character code expected");
-                AppendCodePoint(out, std::stoul(std::string(text_.substr(start, at_ - start))));
+                if (at_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[at_]))) Fail("character code expected");
+                const auto code = static_cast<char32_t>(Digits(0x10FFFF));
+                if (code >= 0xDC00 && code < 0xE000) {
+                    if (!high) Fail("unpaired surrogate in character code");
+                    AppendCodePoint(out, 0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+                    high = 0;
+                } else {
+                    unpaired();
+                    if (code >= 0xD800 && code < 0xDC00) {
+                        high = code;
+                    } else {
+                        AppendCodePoint(out, code);
+                    }
+                }
             } else {
                 const std::size_t mark = at_;
                 SkipBlanks();
@@ -132,6 +179,7 @@ private:
                     continue;
                 }
                 at_ = mark;
+                unpaired();
                 return out;
             }
         }
@@ -141,15 +189,18 @@ private:
     {
         SkipBlanks();
         LayoutValue value;
+        value.line = Line();
         if (at_ >= text_.size()) Fail("value expected");
         const char c = text_[at_];
         if (c == '\'' || c == '#') {
             value.kind = LayoutValue::Kind::String;
             value.text = Text();
         } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-            const std::size_t start = at_++;
-            while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
-            value.integer = std::stoll(std::string(text_.substr(start, at_ - start)));
+            // 32-bit integers, as the format stores them
+            const bool negative = Take('-');
+            if (at_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[at_]))) Fail("digit expected");
+            const unsigned long long magnitude = Digits(negative ? 0x80000000ull : 0x7FFFFFFFull);
+            value.integer = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
         } else if (Take('[')) {
             value.kind = LayoutValue::Kind::Set;
             SkipBlanks();
@@ -165,6 +216,7 @@ private:
             SkipBlanks();
             while (!Take(')')) {
                 if (at_ >= text_.size()) Fail("unterminated list");
+                if (text_[at_] != '\'' && text_[at_] != '#') Fail("text expected in list");
                 value.items.push_back(Text());
                 SkipBlanks();
             }
@@ -195,25 +247,44 @@ private:
 
     std::string_view text_;
     std::size_t at_ = 0;
+    std::size_t counted_ = 0;   // Line() has counted the line breaks before this position
+    std::size_t line_ = 1;
 };
 
 using Kind = LayoutValue::Kind;
 
-[[noreturn]] void Unplaceable(const TComponent& component, const std::string& property)
+std::string InLine(std::size_t line) { return " in Zeile " + std::to_string(line); }
+
+[[noreturn]] void Unplaceable(const TComponent& component, const std::string& property, const LayoutValue& value)
 {
     throw EReadError("Fehler beim Lesen von " + component.Name() + "." + property + ": Eigenschaft " + property +
-                     " existiert nicht");
+                     " existiert nicht" + InLine(value.line));
 }
 
 int Integer(const TComponent& component, const std::string& property, const LayoutValue& value)
 {
-    if (value.kind != Kind::Integer) Unplaceable(component, property);
-    return static_cast<int>(value.integer);
+    if (value.kind != Kind::Integer) Unplaceable(component, property, value);
+    return static_cast<int>(value.integer);   // the reader keeps integers to 32 bits
 }
+
+// Positions, sizes and font heights: within what a window's coordinates
+// hold, so that stacking and measuring them cannot overflow.
+constexpr int kExtent = 32767;
+int Bounded(const TComponent& component, const std::string& property, const LayoutValue& value, int low)
+{
+    const int number = Integer(component, property, value);
+    if (number < low || number > kExtent) {
+        throw EReadError("Fehler beim Lesen von " + component.Name() + "." + property + ": Ungültiger Eigenschaftswert " +
+                         std::to_string(number) + InLine(value.line));
+    }
+    return number;
+}
+int Coordinate(const TComponent& c, const std::string& p, const LayoutValue& v) { return Bounded(c, p, v, -kExtent); }
+int Size(const TComponent& c, const std::string& p, const LayoutValue& v) { return Bounded(c, p, v, 0); }
 
 bool Boolean(const TComponent& component, const std::string& property, const LayoutValue& value)
 {
-    if (value.kind != Kind::Ident || (value.text != "True" && value.text != "False")) Unplaceable(component, property);
+    if (value.kind != Kind::Ident || (value.text != "True" && value.text != "False")) Unplaceable(component, property, value);
     return value.text == "True";
 }
 
@@ -233,7 +304,7 @@ long long Number(const TComponent& component, const std::string& property, const
     if (value.kind == Kind::Ident) {
         if (auto it = NamedNumbers().find(value.text); it != NamedNumbers().end()) return it->second;
     }
-    Unplaceable(component, property);
+    Unplaceable(component, property, value);
 }
 
 template <class E>
@@ -245,7 +316,7 @@ E Enum(const TComponent& component, const std::string& property, const LayoutVal
             if (value.text == name) return e;
         }
     }
-    Unplaceable(component, property);
+    Unplaceable(component, property, value);
 }
 
 bool SetFontProperty(TControl& control, const std::string& property, const LayoutValue& value)
@@ -256,7 +327,7 @@ bool SetFontProperty(TControl& control, const std::string& property, const Layou
     if (field == "Name" && value.kind == Kind::String) {
         font.Name = value.text;
     } else if (field == "Height") {
-        font.Height = Integer(control, property, value);
+        font.Height = Coordinate(control, property, value);
     } else if (field == "Color") {
         font.Color = static_cast<TColor>(Number(control, property, value));
     } else if (field == "Charset") {
@@ -268,10 +339,10 @@ bool SetFontProperty(TControl& control, const std::string& property, const Layou
             else if (item == "fsItalic") font.Style.italic = true;
             else if (item == "fsUnderline") font.Style.underline = true;
             else if (item == "fsStrikeOut") font.Style.strikeOut = true;
-            else Unplaceable(control, property);
+            else Unplaceable(control, property, value);
         }
     } else {
-        Unplaceable(control, property);
+        Unplaceable(control, property, value);
     }
     control.SetFont(font);
     return true;
@@ -281,24 +352,24 @@ bool SetControlProperty(TControl& control, const std::string& property, const La
                         const LayoutBinding& binding)
 {
     using Setter = std::function<void(TControl&, const std::string&, const LayoutValue&)>;
-    auto bound = [](int TRect::*field) {
-        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) {
+    auto bound = [](int TRect::*field, int (*read)(const TComponent&, const std::string&, const LayoutValue&)) {
+        return Setter([field, read](TControl& c, const std::string& p, const LayoutValue& v) {
             TRect r = c.Bounds();
-            r.*field = Integer(c, p, v);
+            r.*field = read(c, p, v);
             c.SetBounds(r);
         });
     };
     auto margin = [](int TMargins::*field) {
-        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.Margins.*field = Integer(c, p, v); });
+        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.Margins.*field = Size(c, p, v); });
     };
     auto flag = [](bool TControl::*field) {
         return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.*field = Boolean(c, p, v); });
     };
     static const std::map<std::string, Setter> setters = {
-        {"Left", bound(&TRect::Left)},
-        {"Top", bound(&TRect::Top)},
-        {"Width", bound(&TRect::Width)},
-        {"Height", bound(&TRect::Height)},
+        {"Left", bound(&TRect::Left, Coordinate)},
+        {"Top", bound(&TRect::Top, Coordinate)},
+        {"Width", bound(&TRect::Width, Size)},
+        {"Height", bound(&TRect::Height, Size)},
         {"Margins.Left", margin(&TMargins::Left)},
         {"Margins.Top", margin(&TMargins::Top)},
         {"Margins.Right", margin(&TMargins::Right)},
@@ -311,12 +382,12 @@ bool SetControlProperty(TControl& control, const std::string& property, const La
         {"Center", flag(&TControl::Center)},
         {"Caption",
          [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::String) Unplaceable(c, p);
+             if (v.kind != Kind::String) Unplaceable(c, p, v);
              c.SetCaption(v.text);
          }},
         {"Hint",
          [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::String) Unplaceable(c, p);
+             if (v.kind != Kind::String) Unplaceable(c, p, v);
              c.Hint = v.text;
          }},
         {"Color", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Color = static_cast<TColor>(Number(c, p, v)); }},
@@ -342,20 +413,20 @@ bool SetControlProperty(TControl& control, const std::string& property, const La
          }},
         {"Picture.Data",
          [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::Binary) Unplaceable(c, p);
+             if (v.kind != Kind::Binary) Unplaceable(c, p, v);
              c.Picture = v.bytes;
          }},
         {"Checked",
          [](TControl& c, const std::string& p, const LayoutValue& v) {
              auto* radio = dynamic_cast<TcxRadioButton*>(&c);
-             if (!radio) Unplaceable(c, p);
+             if (!radio) Unplaceable(c, p, v);
              radio->SetChecked(Boolean(c, p, v));
          }},
     };
     if (SetFontProperty(control, property, value)) return true;
     if (property == "OnClick") {
         auto handler = binding.handlers.find(value.text);
-        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(control, property);
+        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(control, property, value);
         control.OnClick = handler->second;
         return true;
     }
@@ -368,9 +439,9 @@ bool SetControlProperty(TControl& control, const std::string& property, const La
 bool SetFormProperty(TForm& form, const std::string& property, const LayoutValue& value, const LayoutBinding& binding)
 {
     if (property == "ClientWidth") {
-        form.ClientWidth = Integer(form, property, value);
+        form.ClientWidth = Size(form, property, value);
     } else if (property == "ClientHeight") {
-        form.ClientHeight = Integer(form, property, value);
+        form.ClientHeight = Size(form, property, value);
     } else if (property == "PixelsPerInch") {
         form.PixelsPerInch = Integer(form, property, value);
     } else if (property == "TextHeight") {
@@ -386,7 +457,7 @@ bool SetFormProperty(TForm& form, const std::string& property, const LayoutValue
                                         {{"poDesigned", TPosition::poDesigned}, {"poScreenCenter", TPosition::poScreenCenter}});
     } else if (property == "OnCreate") {
         auto handler = binding.handlers.find(value.text);
-        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(form, property);
+        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(form, property, value);
         form.OnCreate = handler->second;
     } else {
         return SetControlProperty(form, property, value, binding);
@@ -398,18 +469,18 @@ void ReadChildren(TForm& form, TWinControl* parent, const LayoutObject& object, 
 {
     for (const LayoutObject& child : object.children) {
         std::unique_ptr<TComponent> created = binding.create(child.className, child.name);
-        if (!created) throw EReadError("Klasse " + child.className + " nicht gefunden");
+        if (!created) throw EReadError("Klasse " + child.className + " nicht gefunden" + InLine(child.line));
         TComponent& component = form.Add(std::move(created));
         auto* control = dynamic_cast<TControl*>(&component);
         if (control) control->SetParent(parent);
         for (const auto& [property, value] : child.properties) {
             const bool placed = (control && SetControlProperty(*control, property, value, binding)) ||
                                 (binding.setProperty && binding.setProperty(component, property, value));
-            if (!placed) Unplaceable(component, property);
+            if (!placed) Unplaceable(component, property, value);
         }
         if (!child.children.empty()) {
             auto* container = dynamic_cast<TWinControl*>(&component);
-            if (!container) throw EReadError(child.name + " kann keine Komponenten enthalten");
+            if (!container) throw EReadError(child.name + " kann keine Komponenten enthalten" + InLine(child.line));
             ReadChildren(form, container, child, binding);
         }
     }
@@ -427,11 +498,11 @@ LayoutObject ParseLayout(std::string_view text)
 
 void ReadLayout(TForm& form, const LayoutObject& root, const LayoutBinding& binding)
 {
-    if (root.className != form.ClassName()) throw EReadError("Das Formular " + root.className + " passt nicht zu " + form.ClassName());
+    if (root.className != form.ClassName()) throw EReadError("Das Formular " + root.className + " passt nicht zu " + form.ClassName() + InLine(root.line));
     for (const auto& [property, value] : root.properties) {
         if (!SetFormProperty(form, property, value, binding) &&
             !(binding.setProperty && binding.setProperty(form, property, value))) {
-            Unplaceable(form, property);
+            Unplaceable(form, property, value);
         }
     }
     ReadChildren(form, &form, root, binding);

@@ -27,6 +27,7 @@ struct LayoutValue {
     std::string text;                 // String and Ident
     std::vector<std::string> items;   // Set, and the texts of a list
     std::vector<std::uint8_t> bytes;  // Binary
+    std::size_t line = 0;             // where the value starts in the text
 };
 
 struct LayoutObject {
@@ -34,8 +35,10 @@ struct LayoutObject {
     std::string className;
     std::vector<std::pair<std::string, LayoutValue>> properties;
     std::vector<LayoutObject> children;
+    std::size_t line = 0;
 };
 
+// Raises EParserError, with the line, for anything that is not the format.
 LayoutObject ParseLayout(std::string_view text);
 
 // What the reader needs of the form class: a component for each class name,
@@ -47,7 +50,8 @@ struct LayoutBinding {
 };
 
 // Builds the children of `root` into `form` in creation order and sets the
-// form's own properties. Raises EReadError for anything it cannot place.
+// form's own properties. Raises EReadError, with the line, for anything it
+// cannot place and for positions and sizes out of the window system's range.
 void ReadLayout(TForm& form, const LayoutObject& root, const LayoutBinding& binding);
 
 }  // namespace pelvane::ui
