@@ -105,7 +105,9 @@ void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::w
         EXPECT_LT(screen.Count(icon, kWhite), size * size) << "the window's icon at the caption's left";
     }
     const COLORREF systemCaption = ::GetSysColor(COLOR_ACTIVECAPTION);
-    if (systemCaption != kWhite) EXPECT_EQ(screen.Count(frame.caption, systemCaption), 0) << "no system caption";
+    if (systemCaption != kWhite) {
+        EXPECT_EQ(screen.Count(frame.caption, systemCaption), 0) << "no system caption";
+    }
 
     // The buttons' captions in the text colour; the focused "Apply" marked in the accent.
     const RECT applyRect = ScreenRectOf(app.Find(apply).window);
