@@ -119,11 +119,16 @@ void SkinnedFrame::SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pre
     Paint(skin);
 }
 
-bool SkinnedFrame::OverCloseBox() const
+POINT SkinnedFrame::ScreenPointOf(LPARAM clientPoint) const
 {
-    POINT cursor;
+    POINT point = PointOf(clientPoint);
+    ::ClientToScreen(window_, &point);
+    return point;
+}
+
+bool SkinnedFrame::OverCloseBox(POINT cursor) const
+{
     RECT window;
-    ::GetCursorPos(&cursor);
     ::GetWindowRect(window_, &window);
     return HitTest(Layout(), cursor.x - window.left, cursor.y - window.top) == FramePart::CloseBox;
 }
@@ -201,18 +206,23 @@ std::optional<LRESULT> SkinnedFrame::Handle(const skin::TdxSkinInfo& skin, UINT 
         return std::nullopt;   // the caption: the system moves the window
     case WM_MOUSEMOVE:
         if (!closePressed_) return std::nullopt;
-        SetCloseBox(skin, OverCloseBox(), true);
+        SetCloseBox(skin, OverCloseBox(ScreenPointOf(lParam)), true);
         return 0;
     case WM_LBUTTONUP:
+        // Where the button went up, not where the pointer is by now.
         if (!closePressed_) return std::nullopt;
         {
-            const bool close = OverCloseBox();
+            const bool close = OverCloseBox(ScreenPointOf(lParam));
             ::ReleaseCapture();
             if (close) ::SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, lParam);
         }
         return 0;
     case WM_CAPTURECHANGED:
-        if (closePressed_) SetCloseBox(skin, OverCloseBox(), false);
+        if (closePressed_) {
+            POINT cursor;
+            ::GetCursorPos(&cursor);
+            SetCloseBox(skin, OverCloseBox(cursor), false);
+        }
         return std::nullopt;
     case WM_NCRBUTTONDOWN:
         if (wParam == HTCAPTION || wParam == HTSYSMENU) return 0;

@@ -24,7 +24,8 @@ private:
     HICON SmallIcon() const;
     void Paint(const skin::TdxSkinInfo& skin);
     void SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed);
-    bool OverCloseBox() const;
+    bool OverCloseBox(POINT screen) const;
+    POINT ScreenPointOf(LPARAM clientPoint) const;
     void ShowSystemMenu(POINT screen);
 
     HWND window_;
