@@ -98,3 +98,5 @@ add_test(NAME exe.imports COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/t
 set_tests_properties(exe.imports PROPERTIES LABELS "wine")
 
 include(${CMAKE_SOURCE_DIR}/cmake/Release.cmake)
+
+add_subdirectory(tests/bench)
