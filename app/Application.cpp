@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <optional>
+#include <typeinfo>
+
 namespace pelvane {
 
 namespace {
@@ -32,6 +35,44 @@ std::string ErrorBoxText(const std::exception& error)
     const std::u16string wide = Utf16(text);
     if (!wide.empty() && wide.back() > u'.') text += '.';
     return text;
+}
+
+std::string ErrorClassName(const std::exception& error) { return ShortClassName(typeid(error).name()); }
+
+std::string ShortClassName(std::string_view mangled)
+{
+    std::string_view rest = mangled;
+    auto skip = [&rest](std::string_view prefix) {
+        if (rest.substr(0, prefix.size()) == prefix) rest.remove_prefix(prefix.size());
+    };
+    // Read <length><identifier> until something else: template arguments, the end of a nested name.
+    bool damaged = false;
+    auto identifier = [&rest, &damaged]() -> std::optional<std::string_view> {
+        std::size_t length = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 6) {
+            length = length * 10 + static_cast<std::size_t>(rest[digits++] - '0');
+        }
+        if (digits == 0) return std::nullopt;
+        if (length == 0 || length > rest.size() - digits) {
+            damaged = true;
+            return std::nullopt;
+        }
+        const std::string_view name = rest.substr(digits, length);
+        rest.remove_prefix(digits + length);
+        return name;
+    };
+    skip("N");
+    skip("St");
+    std::string_view last;
+    while (const auto name = identifier()) {
+        last = *name;
+        while (!rest.empty() && rest.front() == 'B') {   // an ABI tag: not part of the name
+            rest.remove_prefix(1);
+            if (!identifier()) damaged = true;
+        }
+    }
+    return std::string(last.empty() || damaged ? mangled : last);
 }
 
 TApplication::TApplication(platform::Os& os, AppHost& host)

@@ -21,6 +21,12 @@ std::string ApplicationTitle(std::string_view modulePath);
 // stop appended unless it is empty or ends in a character at or below ".".
 std::string ErrorBoxText(const std::exception& error);
 
+// The error's class without its namespaces, read from the compiler's type
+// name ("N7pelvane8EOSErrorE" -> "EOSError"); the type name itself where it is
+// not a plain class name.
+std::string ErrorClassName(const std::exception& error);
+std::string ShortClassName(std::string_view mangled);
+
 // What the application object needs of the windowing system.
 class AppHost {
 public:

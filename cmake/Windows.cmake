@@ -2,6 +2,8 @@
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Size over speed: the program's time goes to the system, not to its own code.
+string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp platform/win32/GdiplusLibrary.cpp)
@@ -10,6 +12,7 @@ target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 u
 configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvane.rc @ONLY)
 add_executable(Pelvane WIN32
     app/win32/Main.cpp
+    app/win32/Terminate.cpp
     ui/win32/FormView.cpp
     ui/win32/Gdiplus.cpp
     ui/win32/SkinPainting.cpp

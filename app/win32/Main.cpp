@@ -1,8 +1,4 @@
 // The program's entry: the start-up sequence, the message loop and the exit code.
-#include <cxxabi.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "app/Application.h"
@@ -91,13 +87,10 @@ int ShowLastChance(const std::exception& error, const void* address)
     wchar_t module[MAX_PATH + 1] = {};
     ::GetModuleFileNameW(nullptr, module, MAX_PATH);
     const wchar_t* name = wcsrchr(module, L'\\') ? wcsrchr(module, L'\\') + 1 : module;
-    wchar_t where[64];
-    std::swprintf(where, 64, L"%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(address)));
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> type(abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status),
-                                                     &std::free);
-    std::string className = type ? type.get() : typeid(error).name();
-    className = className.substr(className.rfind(':') == std::string::npos ? 0 : className.rfind(':') + 1);
+    wchar_t where[9] = {};
+    auto value = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(address));
+    for (int digit = 7; digit >= 0; --digit, value >>= 4) where[digit] = L"0123456789ABCDEF"[value & 0xF];
+    const std::string className = ErrorClassName(error);
     const std::wstring text = L"Exception " + WideText(className) + L" in Modul " + name + L" bei " + where +
                               L".\r\n" + WideText(ErrorBoxText(error));
     ::MessageBoxW(nullptr, text.c_str(), L"Anwendungsfehler", MB_ICONERROR | MB_TASKMODAL);

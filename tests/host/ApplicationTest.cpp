@@ -17,6 +17,34 @@ TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopWithTheRestLowerCased)
     for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(path), title) << path;
 }
 
+namespace outer::inner {
+struct NestedError : std::exception {};
+}  // namespace outer::inner
+
+TEST(ErrorClassName, IsTheClassWithoutItsNamespaces)
+{
+    EXPECT_EQ(ErrorClassName(EOSError("x")), "EOSError");
+    EXPECT_EQ(ErrorClassName(Exception("x")), "Exception");
+    EXPECT_EQ(ErrorClassName(std::bad_alloc()), "bad_alloc");
+    EXPECT_EQ(ErrorClassName(std::runtime_error("x")), "runtime_error");
+    EXPECT_EQ(ErrorClassName(outer::inner::NestedError()), "NestedError");
+}
+
+TEST(ShortClassName, ReadsNestedTaggedAndTemplateNamesAndKeepsWhatItCannotRead)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"9Exception", "Exception"},
+        {"N7pelvane8EOSErrorE", "EOSError"},
+        {"St9bad_alloc", "bad_alloc"},
+        {"NSt8ios_base7failureB5cxx11E", "failure"},
+        {"N7pelvane5ErrorIiEE", "Error"},
+        {"Z4mainE5Local", "Z4mainE5Local"},
+        {"N7pelvane99E", "N7pelvane99E"},   // a length beyond the end
+        {"", ""},
+    };
+    for (const auto& [mangled, name] : cases) EXPECT_EQ(ShortClassName(mangled), name) << mangled;
+}
+
 TEST(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterAboveIt)
 {
     const std::pair<const char*, const char*> cases[] = {
