@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Win32Files.h"
+
 namespace {
 
 double Now()
@@ -188,7 +190,7 @@ public:
             icon_ = folders_.back() + L"\\Pelvane.ico";
         }
         for (const auto& folder : folders_) existed_.push_back(::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES);
-        iconBytes_ = ReadAll(icon_);
+        iconBytes_ = pelvane::test::ReadWholeFile(icon_);
         value_ = ReadValue();
     }
     ~AppliedState()
@@ -223,17 +225,6 @@ public:
 private:
     static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
 
-    static std::optional<std::string> ReadAll(const std::wstring& path)
-    {
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-        std::string bytes(::GetFileSize(file, nullptr), '\0');
-        DWORD read = 0;
-        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-        ::CloseHandle(file);
-        bytes.resize(read);
-        return bytes;
-    }
     static std::optional<std::wstring> ReadValue()
     {
         HKEY key = nullptr;

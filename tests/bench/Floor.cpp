@@ -5,21 +5,12 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 namespace {
 
 constexpr int kApply = 1;
-
-struct StartupInput {
-    UINT32 version = 1;
-    void* debugEventCallback = nullptr;
-    BOOL suppressBackgroundThread = FALSE;
-    BOOL suppressExternalCodecs = FALSE;
-};
-extern "C" {
-int WINAPI GdiplusStartup(ULONG_PTR* token, const StartupInput* input, void* output);
-void WINAPI GdiplusShutdown(ULONG_PTR token);
-}
 
 void Ask(HWND owner)
 {
@@ -61,8 +52,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     ::InitCommonControls();
     ULONG_PTR gdiplus = 0;
-    const StartupInput input;
-    GdiplusStartup(&gdiplus, &input, nullptr);
+    const Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IMalloc* malloc = nullptr;
     if (SUCCEEDED(::SHGetMalloc(&malloc))) malloc->Release();
@@ -97,6 +88,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         ::DispatchMessageW(&message);
     }
     ::CoUninitialize();
-    GdiplusShutdown(gdiplus);
+    Gdiplus::GdiplusShutdown(gdiplus);
     return 0;
 }
