@@ -44,14 +44,15 @@ def main():
         raise SystemExit("no paired runs")
 
     rows = []
-    for key, label, unit, scale in (("start", "start to visible window", "ms", 1),
-                                    ("peak", "peak working set", "KiB", 1 / 1024),
-                                    ("apply", "\"Apply\" (Small Arrow) to the question shown", "ms", 1)):
+    for key, label, unit, scale, digits in (("start", "start to visible window", "ms", 1, 1),
+                                            ("peak", "peak working set", "KiB", 1 / 1024, 0),
+                                            ("apply", "\"Apply\" (Small Arrow) to the question shown", "ms", 1, 1)):
         mine = [runs["pelvane"][p][key] for p in pairs]
         theirs = [runs["floor"][p][key] for p in pairs]
         ratios = [a / b for a, b in zip(mine, theirs)]
         ratio = statistics.median(ratios)
-        rows.append((label, f"{statistics.median(mine) * scale:,.1f} {unit}", f"{statistics.median(theirs) * scale:,.1f} {unit}",
+        rows.append((label, f"{statistics.median(mine) * scale:,.{digits}f} {unit}",
+                     f"{statistics.median(theirs) * scale:,.{digits}f} {unit}",
                      f"{ratio:.2f} × ({min(ratios):.2f} to {max(ratios):.2f})", f"≤ {GOALS[key]} ×",
                      "met" if ratio <= GOALS[key] else "not met"))
     outside = outside_resources(pelvane)
