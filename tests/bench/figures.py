@@ -63,7 +63,7 @@ def main():
     table = [header, ("---",) * len(header)] + rows
     text = "\n".join("| " + " | ".join(row) + " |" for row in table)
     note = (f"{len(pairs)} paired runs of each under Wine after a warm-up, one run of tools/bench on a shared machine; "
-            "the exe is a stripped copy of build/windows/Pelvane.exe.")
+            "the exe is build/windows/Pelvane.exe without symbols.")
     figures_file.write_text(f"# Benchmark figures\n\n{note}\n\n{text}\n")
     print(text)
     print(f"\n{note}\nWritten to {figures_file}")
