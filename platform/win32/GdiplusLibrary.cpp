@@ -28,12 +28,10 @@ GdiplusLibrary::GdiplusLibrary()
     GdipGetImageWidth = library_.Proc<decltype(GdipGetImageWidth)>("GdipGetImageWidth");
     GdipGetImageHeight = library_.Proc<decltype(GdipGetImageHeight)>("GdipGetImageHeight");
     GdipDisposeImage = library_.Proc<decltype(GdipDisposeImage)>("GdipDisposeImage");
-    GdipCreateFromHDC = library_.Proc<decltype(GdipCreateFromHDC)>("GdipCreateFromHDC");
-    GdipDeleteGraphics = library_.Proc<decltype(GdipDeleteGraphics)>("GdipDeleteGraphics");
-    GdipDrawImageRectI = library_.Proc<decltype(GdipDrawImageRectI)>("GdipDrawImageRectI");
+    GdipBitmapLockBits = library_.Proc<decltype(GdipBitmapLockBits)>("GdipBitmapLockBits");
+    GdipBitmapUnlockBits = library_.Proc<decltype(GdipBitmapUnlockBits)>("GdipBitmapUnlockBits");
     const bool complete = startup && shutdown_ && GdipCreateBitmapFromStream && GdipGetImageWidth &&
-                          GdipGetImageHeight && GdipDisposeImage && GdipCreateFromHDC && GdipDeleteGraphics &&
-                          GdipDrawImageRectI;
+                          GdipGetImageHeight && GdipDisposeImage && GdipBitmapLockBits && GdipBitmapUnlockBits;
     if (!complete) return;
     const StartupInput input;
     ULONG_PTR token = 0;

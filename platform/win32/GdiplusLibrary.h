@@ -25,9 +25,18 @@ public:
     int(WINAPI* GdipGetImageWidth)(void* image, UINT* width) = nullptr;
     int(WINAPI* GdipGetImageHeight)(void* image, UINT* height) = nullptr;
     int(WINAPI* GdipDisposeImage)(void* image) = nullptr;
-    int(WINAPI* GdipCreateFromHDC)(HDC dc, void** graphics) = nullptr;
-    int(WINAPI* GdipDeleteGraphics)(void* graphics) = nullptr;
-    int(WINAPI* GdipDrawImageRectI)(void* graphics, void* image, INT x, INT y, INT width, INT height) = nullptr;
+    // The pixels of a bitmap, copied into the caller's buffer (ImageLockModeUserInputBuf).
+    struct BitmapData {
+        UINT width = 0, height = 0;
+        INT stride = 0;
+        INT pixelFormat = 0;
+        void* scan0 = nullptr;
+        UINT_PTR reserved = 0;
+    };
+    static constexpr UINT kLockRead = 1, kLockUserBuffer = 4;
+    static constexpr INT kFormat32bppPARGB = 0x000E200B;   // premultiplied, as GDI blends
+    int(WINAPI* GdipBitmapLockBits)(void* bitmap, const RECT* rect, UINT flags, INT format, BitmapData* data) = nullptr;
+    int(WINAPI* GdipBitmapUnlockBits)(void* bitmap, BitmapData* data) = nullptr;
 
 private:
     GdiplusLibrary();
