@@ -8,6 +8,8 @@ namespace pelvane {
 
 std::u16string Utf16(std::string_view utf8);
 std::string Utf8(std::u16string_view utf16);
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Upper-cases the letters a to z only, as the locale test and key matching need.
 std::string AsciiUpper(std::string_view text);

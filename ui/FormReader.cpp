@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/Text.h"
+
 namespace pelvane::ui {
 
 namespace {
@@ -112,25 +114,6 @@ private:
         return number;
     }
 
-    static void AppendCodePoint(std::string& out, char32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Quoted pieces and #codes, joined by '+'. A code is a UTF-16 unit or a
     // whole code point; a surrogate pair may be split across a '+'.
     std::string Text()
@@ -161,14 +144,14 @@ private:
                 const auto code = static_cast<char32_t>(Digits(0x10FFFF));
                 if (code >= 0xDC00 && code < 0xE000) {
                     if (!high) Fail("unpaired surrogate in character code");
-                    AppendCodePoint(out, 0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+                    AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
                     high = 0;
                 } else {
                     unpaired();
                     if (code >= 0xD800 && code < 0xDC00) {
                         high = code;
                     } else {
-                        AppendCodePoint(out, code);
+                        AppendUtf8(out, code);
                     }
                 }
             } else {
