@@ -22,7 +22,11 @@ add_executable(Pelvane WIN32
 set_source_files_properties(${PELVANE_GENERATED}/Pelvane.rc PROPERTIES
     OBJECT_DEPENDS "${PELVANE_GENERATED}/res/SmallArrow.ico;${PELVANE_GENERATED}/res/NoArrow.ico;${PELVANE_GENERATED}/frmPelvane.dfm;${PELVANE_GENERATED}/version.bin;${PELVANE_GENERATED}/res/vantrelWhite.skn;${CMAKE_SOURCE_DIR}/res/Pelvane.manifest")
 target_link_libraries(Pelvane PRIVATE pelvane_win32 shlwapi gdi32 uuid)
-target_link_options(Pelvane PRIVATE -municode)
+target_link_options(Pelvane PRIVATE -municode -Wl,--gc-sections)
+# One section per function and datum, so the link drops what nothing calls.
+target_compile_options(pelvane_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(pelvane_win32 PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(Pelvane PRIVATE -ffunction-sections -fdata-sections)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
