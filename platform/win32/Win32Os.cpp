@@ -340,12 +340,21 @@ void Win32Os::ShellExecute(Handle owner, const std::string& verb, const std::str
     ::ShellExecuteW(Window(owner), WideText(verb).c_str(), WideText(file).c_str(), nullptr, nullptr, show);
 }
 
+Win32Os::Win32Os() = default;
+Win32Os::~Win32Os() = default;
+
 // version.dll is not among the libraries Windows always takes from the system
-// folder, so it is never imported: each call loads it from there by its path.
+// folder, so it is never imported: the first query loads it from there by its
+// path, and the three calls of one query share it.
+const win32::SystemLibrary& Win32Os::VersionLibrary()
+{
+    if (!version_) version_ = std::make_unique<win32::SystemLibrary>(L"version.dll");
+    return *version_;
+}
+
 std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
 {
-    const win32::SystemLibrary version(L"version.dll");
-    const auto function = version.Proc<decltype(&::GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+    const auto function = VersionLibrary().Proc<decltype(&::GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
     if (!function) return 0;
     DWORD unused = 0;
     return function(WideText(path).c_str(), &unused);
@@ -353,16 +362,14 @@ std::uint32_t Win32Os::GetFileVersionInfoSize(const std::string& path)
 
 bool Win32Os::GetFileVersionInfo(const std::string& path, std::vector<std::uint8_t>& buffer)
 {
-    const win32::SystemLibrary version(L"version.dll");
-    const auto function = version.Proc<decltype(&::GetFileVersionInfoW)>("GetFileVersionInfoW");
+    const auto function = VersionLibrary().Proc<decltype(&::GetFileVersionInfoW)>("GetFileVersionInfoW");
     return function &&
            function(WideText(path).c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
 }
 
 bool Win32Os::VerQueryRoot(std::span<const std::uint8_t> buffer, FixedFileInfo& info)
 {
-    const win32::SystemLibrary version(L"version.dll");
-    const auto function = version.Proc<decltype(&::VerQueryValueW)>("VerQueryValueW");
+    const auto function = VersionLibrary().Proc<decltype(&::VerQueryValueW)>("VerQueryValueW");
     void* fixed = nullptr;
     UINT length = 0;
     if (!function || !function(buffer.data(), L"\\", &fixed, &length) || !fixed || length < sizeof(VS_FIXEDFILEINFO)) {

@@ -1,11 +1,22 @@
 #pragma once
 // The real backend: each call goes to the Windows API with the arguments given.
+#include <memory>
+
 #include "platform/Platform.h"
 
 namespace pelvane::platform {
 
+namespace win32 {
+class SystemLibrary;
+}
+
 class Win32Os final : public Os {
 public:
+    Win32Os();
+    ~Win32Os() override;
+    Win32Os(const Win32Os&) = delete;
+    Win32Os& operator=(const Win32Os&) = delete;
+
     Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
@@ -49,6 +60,11 @@ public:
     int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override;
     bool GdiplusCheck() override;
+
+private:
+    const win32::SystemLibrary& VersionLibrary();
+
+    std::unique_ptr<win32::SystemLibrary> version_;   // loaded on the first version query
 };
 
 }  // namespace pelvane::platform
