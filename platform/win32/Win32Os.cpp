@@ -35,16 +35,27 @@ private:
     std::wstring text_;
 };
 
-// Escape and the close box send IDCANCEL to a task dialog. Windows answers it
-// when cancelling is allowed; a task dialog without a cancel button of its own
-// may ignore it (Wine's does), so the dialog is ended here with that answer.
-LRESULT CALLBACK CancellableDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+// What a task dialog's callback and its subclass share.
+struct TaskDialogState {
+    bool allowCancel = false;
+    bool answered = false;   // a button click went through: the dialog is ending
+};
+
+// Escape, Alt+F4 and the close box send IDCANCEL to a task dialog, which with
+// TDF_ALLOW_DIALOG_CANCELLATION ends with that answer. The dialog sees it
+// first; only when no click went through (Wine ignores IDCANCEL without a
+// Cancel button) is it ended here: by the documented TDM_CLICK_BUTTON, and
+// where that finds no such button either (Wine again), as the dialog box that
+// Wine's task dialog is.
+LRESULT CALLBACK CancellableDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && lParam == 0) {
-        ::EndDialog(window, IDCANCEL);
-        return 0;
+    const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        const auto& state = *reinterpret_cast<const TaskDialogState*>(data);
+        if (!state.answered) ::SendMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
+        if (!state.answered) ::EndDialog(window, IDCANCEL);
     }
-    return ::DefSubclassProc(window, message, wParam, lParam);
+    return result;
 }
 
 // Every icon a request can name: the task dialog's own where it has one, and
@@ -68,9 +79,14 @@ const DialogIcon* IconOf(DialogRequest::Icon kind)
     return nullptr;   // Icon::None
 }
 
-HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR allowCancel)
+HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR data)
 {
-    if (notification == TDN_CREATED && allowCancel) ::SetWindowSubclass(window, CancellableDialog, 1, 0);
+    auto& state = *reinterpret_cast<TaskDialogState*>(data);
+    if (notification == TDN_CREATED && state.allowCancel) {
+        ::SetWindowSubclass(window, CancellableDialog, 1, reinterpret_cast<DWORD_PTR>(&state));
+    }
+    // S_OK to a click: the dialog closes with that button's id.
+    if (notification == TDN_BUTTON_CLICKED) state.answered = true;
     if (notification == TDN_DESTROYED) ::RemoveWindowSubclass(window, CancellableDialog, 1);
     return S_OK;
 }
@@ -491,8 +507,10 @@ std::optional<int> Win32Os::TaskDialogIndirect(const DialogRequest& request)
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     config.nDefaultButton = request.defaultButton;
+    TaskDialogState state;
+    state.allowCancel = request.allowCancel;
     config.pfCallback = TaskDialogEvents;
-    config.lpCallbackData = request.allowCancel;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&state);
     int pressed = IDCANCEL;
     if (FAILED(function(&config, &pressed, nullptr, nullptr))) return IDCANCEL;
     return pressed;

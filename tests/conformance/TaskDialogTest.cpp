@@ -1,5 +1,5 @@
 // The task dialog on the real API: each icon a request can name is shown, and
-// a request without one shows none.
+// a request without one shows none; a cancel goes to the dialog first.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -14,7 +14,7 @@ using platform::DialogRequest;
 
 // The icon the dialog titled `title` shows once it is open, read on a thread of
 // its own; then the dialog is cancelled.
-std::thread ReadIcon(const wchar_t* title, HICON& shown, bool& found)
+std::thread ReadIconAndCancel(const wchar_t* title, HICON& shown, bool& found)
 {
     return std::thread([title, &shown, &found] {
         for (int i = 0; i < 200 && !found; ++i) {
@@ -60,13 +60,76 @@ TEST(TaskDialog, ShowsTheIconOfEveryKindAndNoneWithoutOne)
         request.defaultButton = IDYES;
         HICON shown = nullptr;
         bool found = false;
-        std::thread reader = ReadIcon(c.wideTitle, shown, found);
+        std::thread reader = ReadIconAndCancel(c.wideTitle, shown, found);
         const std::optional<int> answer = os.TaskDialogIndirect(request);
         reader.join();
         ASSERT_TRUE(answer) << "no task dialog in the loaded common controls";
         EXPECT_EQ(*answer, IDCANCEL);
         ASSERT_TRUE(found);
         EXPECT_EQ(shown != nullptr, c.icon != DialogRequest::Icon::None);
+    }
+}
+
+// Stands in for the dialog's own handling of IDCANCEL, beneath the platform
+// layer's subclass: it notes the cancel and, when asked to, answers it itself
+// with a click on "No", as a dialog with a cancel path of its own would.
+struct StandIn {
+    bool answerNo = false;
+    bool sawCancel = false;
+};
+StandIn* gStandIn = nullptr;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && gStandIn) {
+        gStandIn->sawCancel = true;
+        if (gStandIn->answerNo) {
+            return ::DefSubclassProc(window, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(::GetDlgItem(window, IDNO)));
+        }
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, StandInProc, 7);
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Subclasses the dialog when it is created, before the platform layer's own.
+LRESULT CALLBACK SubclassDialogs(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        ::GetClassNameW(window, className, 16);
+        if (::lstrcmpW(className, L"#32770") == 0) ::SetWindowSubclass(window, StandInProc, 7, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(TaskDialog, ACancelGoesToTheDialogFirstAndItsOwnAnswerStands)
+{
+    platform::Win32Os os;
+    for (const bool answerNo : {false, true}) {
+        SCOPED_TRACE(answerNo ? "the dialog answers \"No\"" : "the dialog ignores the cancel");
+        StandIn standIn;
+        standIn.answerNo = answerNo;
+        gStandIn = &standIn;
+        HHOOK hook = ::SetWindowsHookExW(WH_CBT, SubclassDialogs, nullptr, ::GetCurrentThreadId());
+        ASSERT_TRUE(hook);
+        DialogRequest request;
+        request.title = "Cancelled";
+        request.content = "Text";
+        request.buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
+        request.defaultButton = IDYES;
+        HICON shown = nullptr;
+        bool found = false;
+        std::thread canceller = ReadIconAndCancel(L"Cancelled", shown, found);
+        const std::optional<int> answer = os.TaskDialogIndirect(request);
+        canceller.join();
+        ::UnhookWindowsHookEx(hook);
+        gStandIn = nullptr;
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(standIn.sawCancel);
+        EXPECT_EQ(*answer, answerNo ? IDNO : IDCANCEL);
     }
 }
 
