@@ -3,10 +3,17 @@
 // registered message "PelvaneFontProbe" it writes, for the window and every
 // child, its handle, font and line height to C:\pelvane-fonts.txt.
 // RefuseButtonsHook makes the creation of the main window's push buttons fail.
+// On "PelvaneIconProbe" IconProbeHook writes the window's icons to
+// C:\pelvane-icons.bin, as icons are process-local too: for the small and the
+// large icon of the window and then of its class, the width and height as two
+// 32-bit numbers, then the colour pixels as top-down rows of blue, green, red
+// and alpha (0 by 0 when there is none).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -30,7 +37,57 @@ BOOL CALLBACK Describe(HWND window, LPARAM file)
     return TRUE;
 }
 
+void WriteIcon(HICON icon, FILE* file)
+{
+    std::int32_t size[2] = {0, 0};
+    std::vector<std::uint8_t> pixels;
+    ICONINFO info = {};
+    if (icon && ::GetIconInfo(icon, &info)) {
+        BITMAP bitmap = {};
+        if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap)) {
+            BITMAPINFO format = {};
+            format.bmiHeader.biSize = sizeof(format.bmiHeader);
+            format.bmiHeader.biWidth = bitmap.bmWidth;
+            format.bmiHeader.biHeight = -bitmap.bmHeight;
+            format.bmiHeader.biPlanes = 1;
+            format.bmiHeader.biBitCount = 32;
+            format.bmiHeader.biCompression = BI_RGB;
+            pixels.resize(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight * 4);
+            HDC dc = ::GetDC(nullptr);
+            if (::GetDIBits(dc, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS)) {
+                size[0] = bitmap.bmWidth;
+                size[1] = bitmap.bmHeight;
+            } else {
+                pixels.clear();
+            }
+            ::ReleaseDC(nullptr, dc);
+        }
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    }
+    std::fwrite(size, sizeof(size), 1, file);
+    if (!pixels.empty()) std::fwrite(pixels.data(), pixels.size(), 1, file);
+}
+
 }  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK IconProbeHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    static const UINT probe = ::RegisterWindowMessageW(L"PelvaneIconProbe");
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == probe) {
+        if (FILE* file = _wfopen(L"C:\\pelvane-icons.tmp", L"wb")) {
+            HWND window = message->hwnd;
+            WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0)), file);
+            WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0)), file);
+            WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM)), file);
+            WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON)), file);
+            std::fclose(file);
+            ::MoveFileExW(L"C:\\pelvane-icons.tmp", L"C:\\pelvane-icons.bin", MOVEFILE_REPLACE_EXISTING);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK FontProbeHook(int code, WPARAM wParam, LPARAM lParam)
 {

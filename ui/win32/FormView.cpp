@@ -94,17 +94,18 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    // The caption shows the small image, the taskbar and Alt+Tab the large one (shared: the system owns them).
+    // The caption shows the small image, the taskbar and Alt+Tab the large one.
+    // Not shared: a shared load gives whichever size of the name was cached first.
     const auto icon = [instance](int width, int height) {
-        return static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(width),
-                                               ::GetSystemMetrics(height), LR_SHARED));
+        return OwnedIcon(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(width),
+                                                         ::GetSystemMetrics(height), 0)));
     };
-    const HICON largeIcon = icon(SM_CXICON, SM_CYICON);
-    const HICON smallIcon = icon(SM_CXSMICON, SM_CYSMICON);
-    windowClass.hIcon = largeIcon;
-    windowClass.hIconSm = smallIcon;
+    largeIcon_ = icon(SM_CXICON, SM_CYICON);
+    smallIcon_ = icon(SM_CXSMICON, SM_CYSMICON);
+    windowClass.hIcon = largeIcon_.get();
+    windowClass.hIconSm = smallIcon_.get();
     windowClass.lpszClassName = className.c_str();
-    ::RegisterClassExW(&windowClass);
+    windowClass_ = ::RegisterClassExW(&windowClass);
     windowClass.lpszClassName = kPanelClass;
     windowClass.hIcon = nullptr;
     windowClass.hIconSm = nullptr;
@@ -126,11 +127,14 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     }
     window_ = ::CreateWindowExW(exStyle, className.c_str(), WideText(form.Caption()).c_str(), style, left, top, width,
                                 height, nullptr, nullptr, instance, this);
-    if (!window_) throw EOSError("Fenster konnte nicht erstellt werden");
+    if (!window_) {
+        Release();
+        throw EOSError("Fenster konnte nicht erstellt werden");
+    }
     form.Handle = reinterpret_cast<platform::Handle>(window_);
     // A modal dialog frame shows a caption icon only when it is set on the window itself.
-    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
@@ -157,6 +161,11 @@ void FormView::Release()
     if (window_) ::DestroyWindow(window_);
     window_ = nullptr;
     form_.Handle = 0;
+    // Neither the window nor its class uses the icons any more.
+    if (windowClass_) ::UnregisterClassW(MAKEINTATOM(windowClass_), ::GetModuleHandleW(nullptr));
+    windowClass_ = 0;
+    largeIcon_.reset();
+    smallIcon_.reset();
 }
 
 const skin::TdxSkinInfo* FormView::Skin() const

@@ -25,6 +25,15 @@ struct GdiDeleter {
 };
 using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiDeleter>;
 
+// Owns an icon loaded without LR_SHARED.
+struct IconDeleter {
+    void operator()(HICON icon) const
+    {
+        if (icon) ::DestroyIcon(icon);
+    }
+};
+using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
 GdiObject CreateFontFor(const TFont& font);
 class SkinnedFrame;
 
@@ -67,6 +76,10 @@ private:
     TForm& form_;
     TApplication& application_;
     const skin::TdxSkinController* skinController_ = nullptr;
+    // The window's class and its icons, which it uses until it is unregistered.
+    ATOM windowClass_ = 0;
+    OwnedIcon largeIcon_;
+    OwnedIcon smallIcon_;
     HWND window_ = nullptr;
     GdiObject background_;
     std::unique_ptr<SkinnedFrame> frame_;
