@@ -8,10 +8,15 @@
 // large icon of the window and then of its class, the width and height as two
 // 32-bit numbers, then the colour pixels as top-down rows of blue, green, red
 // and alpha (0 by 0 when there is none).
+// On "PelvaneDwmRecord" DwmRecordHook points DwmSetWindowAttribute, which Wine
+// only stubs, at a recorder that appends each call's window, attribute, value
+// and size to C:\pelvane-dwm.txt, which it starts empty, for the rest of the
+// process's life.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -84,6 +89,39 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK IconProbeHook(int code, WPARAM
             WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON)), file);
             std::fclose(file);
             ::MoveFileExW(L"C:\\pelvane-icons.tmp", L"C:\\pelvane-icons.bin", MOVEFILE_REPLACE_EXISTING);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" HRESULT WINAPI RecordDwmAttribute(HWND window, DWORD attribute, LPCVOID data, DWORD size)
+{
+    if (FILE* file = _wfopen(L"C:\\pelvane-dwm.txt", L"ab")) {
+        const int value = data && size == sizeof(int) ? *static_cast<const int*>(data) : -1;
+        std::fprintf(file, "%p %lu %d %lu\n", static_cast<void*>(window), attribute, value, size);
+        std::fclose(file);
+    }
+    return S_OK;
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK DwmRecordHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    static const UINT record = ::RegisterWindowMessageW(L"PelvaneDwmRecord");
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == record) {
+        // Held loaded, so each later load by Pelvane finds the patched copy.
+        static HMODULE dwmapi = ::LoadLibraryW(L"dwmapi.dll");
+        auto* entry = dwmapi ? reinterpret_cast<std::uint8_t*>(::GetProcAddress(dwmapi, "DwmSetWindowAttribute")) : nullptr;
+        DWORD protection = 0;
+        if (entry && ::VirtualProtect(entry, 5, PAGE_EXECUTE_READWRITE, &protection)) {
+            // jmp rel32 to the recorder
+            const auto target = reinterpret_cast<std::uintptr_t>(&RecordDwmAttribute);
+            const auto offset = static_cast<std::uint32_t>(target - (reinterpret_cast<std::uintptr_t>(entry) + 5));
+            entry[0] = 0xE9;
+            std::memcpy(entry + 1, &offset, sizeof(offset));
+            ::VirtualProtect(entry, 5, protection, &protection);
+            ::FlushInstructionCache(::GetCurrentProcess(), entry, 5);
+            if (FILE* file = _wfopen(L"C:\\pelvane-dwm.txt", L"wb")) std::fclose(file);   // recording from now on
         }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

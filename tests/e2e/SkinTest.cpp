@@ -137,6 +137,55 @@ TEST_F(Skin, WhiteContentGreyFrameWhiteCaptionAndButtonsInThePalette)
     ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-english.bmp");
 }
 
+// The calls of DwmSetWindowAttribute that a message sent to the window makes,
+// each as "window attribute value size", recorded inside Pelvane's process.
+std::vector<std::string> DwmCallsOn(const App& app, UINT message)
+{
+    std::vector<std::string> calls;
+    HMODULE probe = ProbeLibrary();
+    const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "DwmRecordHook")))
+                            : nullptr;
+    if (!hook) {
+        ADD_FAILURE() << "no recorder in the hook library";
+        return calls;
+    }
+    ::DeleteFileW(L"C:\\pelvane-dwm.txt");
+    HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, ::GetWindowThreadProcessId(app.Window(), nullptr));
+    ::PostMessageW(app.Window(), ::RegisterWindowMessageW(L"PelvaneDwmRecord"), 0, 0);
+    bool recording = false;
+    for (int i = 0; i < 100 && !recording; ++i) {
+        ::Sleep(50);
+        recording = ::GetFileAttributesW(L"C:\\pelvane-dwm.txt") != INVALID_FILE_ATTRIBUTES;
+    }
+    if (installed) ::UnhookWindowsHookEx(installed);
+    if (!recording) {
+        ADD_FAILURE() << "the recorder did not start";
+        return calls;
+    }
+    ::SendMessageTimeoutW(app.Window(), message, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    const std::string text = ReadFileBytes(L"C:\\pelvane-dwm.txt").value_or("");
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        calls.push_back(text.substr(start, end - start));
+    }
+    return calls;
+}
+
+// Composition switched on while the window is open (Vista and 7 do that):
+// the frame asks again for no frame of the DWM's own and for square corners,
+// and stays the skin's.
+TEST_F(Skin, CompositionSwitchedOnAsksAgainForTheSkinsFrame)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    char window[32];
+    std::snprintf(window, sizeof(window), "%p", static_cast<void*>(app.Window()));
+    EXPECT_EQ(DwmCallsOn(app, WM_DWMCOMPOSITIONCHANGED),
+              (std::vector<std::string>{std::string(window) + " 2 1 4", std::string(window) + " 33 1 4"}))
+        << "DWMWA_NCRENDERING_POLICY: DWMNCRP_DISABLED; DWMWA_WINDOW_CORNER_PREFERENCE: DWMWCP_DONOTROUND";
+    ::Sleep(200);   // the frame is painted again
+    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-composition.bmp");
+}
+
 TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)
 {
     App app;

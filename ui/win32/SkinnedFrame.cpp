@@ -13,8 +13,15 @@ namespace {
 constexpr UINT WM_NCUAHDRAWCAPTION = 0x00AE;
 constexpr UINT WM_NCUAHDRAWFRAME = 0x00AF;
 
-constexpr DWORD DWMWA_NCRENDERING_POLICY = 2;
-constexpr int DWMNCRP_DISABLED = 1;
+// What the skinned frame asks of the desktop composition: no frame of its own
+// (DWMWA_NCRENDERING_POLICY, DWMNCRP_DISABLED), and square corners like the
+// skin's (DWMWA_WINDOW_CORNER_PREFERENCE, DWMWCP_DONOTROUND), which Windows 11
+// knows from build 22000 on and earlier systems refuse as an unknown attribute.
+struct DwmAttribute {
+    DWORD attribute;
+    int value;
+};
+constexpr DwmAttribute kDwmAttributes[] = {{2, 1}, {33, 1}};
 
 LRESULT HitCode(FramePart part)
 {
@@ -57,14 +64,20 @@ SkinnedFrame::SkinnedFrame(HWND window) : window_(window)
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
         font_ = GdiObject(::CreateFontIndirectW(&metrics.lfCaptionFont));
     }
+    SetDwmAttributes();
+}
+
+void SkinnedFrame::SetDwmAttributes() const
+{
     // Loaded when needed and from the system folder only: systems before
     // Vista have no dwmapi.dll. A system without composition has no frame of
     // its own to switch off, so a failed call changes nothing.
     const platform::win32::SystemLibrary dwmapi(L"dwmapi.dll");
     using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
     if (auto set = dwmapi.Proc<SetAttribute>("DwmSetWindowAttribute")) {
-        const int policy = DWMNCRP_DISABLED;
-        set(window_, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
+        for (const DwmAttribute& attribute : kDwmAttributes) {
+            set(window_, attribute.attribute, &attribute.value, sizeof(attribute.value));
+        }
     }
 }
 
@@ -231,6 +244,12 @@ std::optional<LRESULT> SkinnedFrame::Handle(const skin::TdxSkinInfo& skin, UINT 
         if (wParam != HTCAPTION && wParam != HTSYSMENU) return std::nullopt;
         ShowSystemMenu(PointOf(lParam));
         return 0;
+    case WM_DWMCOMPOSITIONCHANGED:
+        // Vista and 7 switch composition on while the window is open (the Basic
+        // theme, Remote Desktop): its frame is the DWM's until asked again.
+        SetDwmAttributes();
+        ::RedrawWindow(window_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return std::nullopt;
     case WM_EXITMENULOOP:
     case WM_EXITSIZEMOVE:
     case WM_SETICON:

@@ -12,7 +12,7 @@ namespace pelvane::ui::win32 {
 class SkinnedFrame {
 public:
     // Turns off the desktop composition's own frame for the window, so that
-    // it is not drawn twice.
+    // it is not drawn twice, now and whenever composition comes on.
     explicit SkinnedFrame(HWND window);
 
     // A result when the frame handled the message; nothing when the window
@@ -20,6 +20,7 @@ public:
     std::optional<LRESULT> Handle(const skin::TdxSkinInfo& skin, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    void SetDwmAttributes() const;
     FrameLayout Layout() const;
     HICON SmallIcon() const;
     void Paint(const skin::TdxSkinInfo& skin);
