@@ -15,6 +15,27 @@ std::string EmbeddedResource(const std::wstring& name)
     return bytes;
 }
 
+bool RunProbe(const App& app, const char* hook, const wchar_t* message, const wchar_t* file)
+{
+    HMODULE probe = ProbeLibrary();
+    const auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, hook))) : nullptr;
+    if (!proc) {
+        ADD_FAILURE() << "no " << hook << " in the hook library";
+        return false;
+    }
+    ::DeleteFileW(file);
+    HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, ::GetWindowThreadProcessId(app.Window(), nullptr));
+    ::PostMessageW(app.Window(), ::RegisterWindowMessageW(message), 0, 0);
+    bool made = false;
+    for (int i = 0; i < 100 && !made; ++i) {
+        ::Sleep(50);
+        made = ::GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
+    }
+    if (installed) ::UnhookWindowsHookEx(installed);
+    if (!made) ADD_FAILURE() << hook << " did not answer";
+    return made;
+}
+
 std::string Setting(const char* name)
 {
     char value[512] = {};

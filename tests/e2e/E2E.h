@@ -15,6 +15,10 @@ inline std::wstring IconFile() { return IconFolder() + L"\\Pelvane.ico"; }
 // The bytes of one of Pelvane.exe's RCDATA resources.
 std::string EmbeddedResource(const std::wstring& name);
 
+// Has the hook library's `hook` handle the registered `message` posted to
+// Pelvane's window, inside its process: true once the hook has made `file`.
+bool RunProbe(const App& app, const char* hook, const wchar_t* message, const wchar_t* file);
+
 // A web address the build was given, passed in by the test runner, as the
 // browser receives it: a bare site gets its root path.
 std::string Setting(const char* name);

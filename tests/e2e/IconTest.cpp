@@ -64,26 +64,9 @@ Image StoredImage(LONG size)
 std::vector<Image> IconsOf(const App& app)
 {
     std::vector<Image> icons;
-    HMODULE probe = ProbeLibrary();
-    const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "IconProbeHook")))
-                            : nullptr;
-    if (!hook) {
-        ADD_FAILURE() << "no icon probe in the hook library";
-        return icons;
-    }
-    ::DeleteFileW(L"C:\\pelvane-icons.bin");
-    HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, ::GetWindowThreadProcessId(app.Window(), nullptr));
-    ::PostMessageW(app.Window(), ::RegisterWindowMessageW(L"PelvaneIconProbe"), 0, 0);
-    std::optional<std::string> written;
-    for (int i = 0; i < 100 && !written; ++i) {
-        ::Sleep(50);
-        written = ReadFileBytes(L"C:\\pelvane-icons.bin");
-    }
-    if (installed) ::UnhookWindowsHookEx(installed);
-    if (!written) {
-        ADD_FAILURE() << "the icon probe did not answer";
-        return icons;
-    }
+    if (!RunProbe(app, "IconProbeHook", L"PelvaneIconProbe", L"C:\\pelvane-icons.bin")) return icons;
+    const std::optional<std::string> written = ReadFileBytes(L"C:\\pelvane-icons.bin");
+    if (!written) return icons;
     for (std::size_t at = 0; at + 8 <= written->size();) {
         Image image;
         std::int32_t size[2];

@@ -142,26 +142,7 @@ TEST_F(Skin, WhiteContentGreyFrameWhiteCaptionAndButtonsInThePalette)
 std::vector<std::string> DwmCallsOn(const App& app, UINT message)
 {
     std::vector<std::string> calls;
-    HMODULE probe = ProbeLibrary();
-    const auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "DwmRecordHook")))
-                            : nullptr;
-    if (!hook) {
-        ADD_FAILURE() << "no recorder in the hook library";
-        return calls;
-    }
-    ::DeleteFileW(L"C:\\pelvane-dwm.txt");
-    HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, ::GetWindowThreadProcessId(app.Window(), nullptr));
-    ::PostMessageW(app.Window(), ::RegisterWindowMessageW(L"PelvaneDwmRecord"), 0, 0);
-    bool recording = false;
-    for (int i = 0; i < 100 && !recording; ++i) {
-        ::Sleep(50);
-        recording = ::GetFileAttributesW(L"C:\\pelvane-dwm.txt") != INVALID_FILE_ATTRIBUTES;
-    }
-    if (installed) ::UnhookWindowsHookEx(installed);
-    if (!recording) {
-        ADD_FAILURE() << "the recorder did not start";
-        return calls;
-    }
+    if (!RunProbe(app, "DwmRecordHook", L"PelvaneDwmRecord", L"C:\\pelvane-dwm.txt")) return calls;
     ::SendMessageTimeoutW(app.Window(), message, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
     const std::string text = ReadFileBytes(L"C:\\pelvane-dwm.txt").value_or("");
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
