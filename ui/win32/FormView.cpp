@@ -95,7 +95,8 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     // The caption shows the small image, the taskbar and Alt+Tab the large one.
-    // Not shared: a shared load gives whichever size of the name was cached first.
+    // Not shared: a shared load gives whichever size of the name was cached
+    // first (Wine caches each size apart, so only Windows shows it).
     const auto icon = [instance](int width, int height) {
         return OwnedIcon(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(width),
                                                          ::GetSystemMetrics(height), 0)));
