@@ -4,10 +4,12 @@
 // child, its handle, font and line height to C:\pelvane-fonts.txt.
 // RefuseButtonsHook makes the creation of the main window's push buttons fail.
 // On "PelvaneIconProbe" IconProbeHook writes the window's icons to
-// C:\pelvane-icons.bin, as icons are process-local too: for the small and the
-// large icon of the window and then of its class, the width and height as two
-// 32-bit numbers, then the colour pixels as top-down rows of blue, green, red
-// and alpha (0 by 0 when there is none).
+// C:\pelvane-icons.bin, as icons are process-local too: first, as two 32-bit
+// numbers, whether the window's small and large icon are the process's shared
+// copies of MAINICON (1) or not (0); then for the small and the large icon of
+// the window and then of its class, the width and height as two 32-bit
+// numbers and the colour pixels as top-down rows of blue, green, red and alpha
+// (0 by 0 when there is none).
 // On "PelvaneDwmRecord" DwmRecordHook points DwmSetWindowAttribute, which Wine
 // only stubs, at a recorder that appends each call's window, attribute, value
 // and size to C:\pelvane-dwm.txt, which it starts empty, for the rest of the
@@ -83,6 +85,13 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK IconProbeHook(int code, WPARAM
     if (code == HC_ACTION && wParam == PM_REMOVE && message->message == probe) {
         if (FILE* file = _wfopen(L"C:\\pelvane-icons.tmp", L"wb")) {
             HWND window = message->hwnd;
+            const auto shared = [window](WPARAM which, int width, int height) -> std::int32_t {
+                const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, which, 0));
+                return icon && icon == ::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                                    ::GetSystemMetrics(width), ::GetSystemMetrics(height), LR_SHARED);
+            };
+            const std::int32_t shares[2] = {shared(ICON_SMALL, SM_CXSMICON, SM_CYSMICON), shared(ICON_BIG, SM_CXICON, SM_CYICON)};
+            std::fwrite(shares, sizeof(shares), 1, file);
             WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0)), file);
             WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0)), file);
             WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM)), file);

@@ -60,26 +60,36 @@ Image StoredImage(LONG size)
     return image;
 }
 
-// The window's small and large icon, then its class's, read inside Pelvane's process.
-std::vector<Image> IconsOf(const App& app)
+// What the hook library reads of the window's icons inside Pelvane's process.
+struct WindowIcons {
+    bool smallShared = false, largeShared = false;   // the process's shared copies of MAINICON
+    std::vector<Image> images;                       // the window's small and large icon, then its class's
+};
+
+WindowIcons IconsOf(const App& app)
 {
-    std::vector<Image> icons;
+    WindowIcons icons;
     if (!RunProbe(app, "IconProbeHook", L"PelvaneIconProbe", L"C:\\pelvane-icons.bin")) return icons;
-    const std::optional<std::string> written = ReadFileBytes(L"C:\\pelvane-icons.bin");
-    if (!written) return icons;
-    for (std::size_t at = 0; at + 8 <= written->size();) {
+    const std::string written = ReadFileBytes(L"C:\\pelvane-icons.bin").value_or("");
+    std::size_t at = 0;
+    const auto number = [&written, &at] {
+        std::int32_t value = 0;
+        if (at + sizeof(value) <= written.size()) std::memcpy(&value, written.data() + at, sizeof(value));
+        at += sizeof(value);
+        return value;
+    };
+    icons.smallShared = number() != 0;
+    icons.largeShared = number() != 0;
+    while (at + 8 <= written.size()) {
         Image image;
-        std::int32_t size[2];
-        std::memcpy(size, written->data() + at, sizeof(size));
-        at += sizeof(size);
-        image.width = size[0];
-        image.height = size[1];
-        const std::size_t count = static_cast<std::size_t>(size[0]) * size[1] * 4;
-        if (at + count > written->size()) break;
-        image.pixels.assign(written->begin() + static_cast<std::ptrdiff_t>(at),
-                            written->begin() + static_cast<std::ptrdiff_t>(at + count));
+        image.width = number();
+        image.height = number();
+        const std::size_t count = static_cast<std::size_t>(image.width) * image.height * 4;
+        if (at + count > written.size()) break;
+        image.pixels.assign(written.begin() + static_cast<std::ptrdiff_t>(at),
+                            written.begin() + static_cast<std::ptrdiff_t>(at + count));
         at += count;
-        icons.push_back(image);
+        icons.images.push_back(image);
     }
     return icons;
 }
@@ -95,13 +105,16 @@ int DifferentPixels(const Image& shown, const Image& stored)
     return different;
 }
 
-// Each icon is the stored image of its own size, not another size scaled.
-TEST_F(Icon, TheWindowsSmallAndLargeIconsAreTheImagesOfTheirSizes)
+// Each icon is the stored image of its own size, not another size scaled, and
+// the window's own: a shared copy is whichever size the system cached first.
+TEST_F(Icon, TheWindowsIconsAreItsOwnImagesOfTheirSizes)
 {
     App app;
     ASSERT_TRUE(app.Window());
-    const std::vector<Image> icons = IconsOf(app);
-    ASSERT_EQ(icons.size(), 4u);
+    const WindowIcons icons = IconsOf(app);
+    EXPECT_FALSE(icons.smallShared);
+    EXPECT_FALSE(icons.largeShared);
+    ASSERT_EQ(icons.images.size(), 4u);
     const struct {
         const char* which;
         int metric;
@@ -113,8 +126,8 @@ TEST_F(Icon, TheWindowsSmallAndLargeIconsAreTheImagesOfTheirSizes)
         SCOPED_TRACE(cases[i].which);
         const Image stored = StoredImage(::GetSystemMetrics(cases[i].metric));
         ASSERT_GT(stored.width, 0) << "no image of " << ::GetSystemMetrics(cases[i].metric) << " pixels";
-        EXPECT_EQ(icons[i].width, stored.width);
-        EXPECT_EQ(DifferentPixels(icons[i], stored), 0);
+        EXPECT_EQ(icons.images[i].width, stored.width);
+        EXPECT_EQ(DifferentPixels(icons.images[i], stored), 0);
     }
 }
 
