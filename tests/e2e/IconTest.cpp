@@ -46,9 +46,9 @@ Image StoredImage(LONG size)
         const std::string icon = bytes(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));   // RT_ICON
         BITMAPINFOHEADER header = {};
         const std::size_t rowBytes = static_cast<std::size_t>(size) * 4;
-        if (icon.size() < sizeof(header) + rowBytes * size) break;
+        if (icon.size() < sizeof(header)) break;
         std::memcpy(&header, icon.data(), sizeof(header));
-        if (header.biBitCount != 32 || header.biWidth != size) break;
+        if (header.biBitCount != 32 || header.biWidth != size || icon.size() < header.biSize + rowBytes * size) break;
         image.width = image.height = size;
         for (LONG y = size - 1; y >= 0; --y) {   // stored bottom-up
             const char* row = icon.data() + header.biSize + rowBytes * y;
