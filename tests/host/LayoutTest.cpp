@@ -139,6 +139,12 @@ TEST(FileVersion, ReadsTheFixedPartAndGivesZerosOnEveryFailure)
     EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), (TFileVersion{2017, 3, 6543, 48738}));
     os.Fail("VerQueryValue", 1);
     EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), NoFileVersion);
+    for (const char* raising : {"GetFileVersionInfoSize", "GetFileVersionInfo", "VerQueryValue"}) {
+        SCOPED_TRACE(raising);
+        os.Raise(raising);
+        EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), NoFileVersion) << "caught inside the query";
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
 }
 
 }  // namespace
