@@ -72,6 +72,32 @@ TEST_F(Lifecycle, AnErrorEscapingTheWindowsConstructionEndsWithTheLastChanceBoxA
     EXPECT_EQ(app.ExitCode(), 1u);
 }
 
+TEST_F(Lifecycle, ARenamedExecutableCaptionsItsErrorBoxesWithItsNameAndItsWindowStaysPelvane)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"pelvane-copy";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring renamed = folder + L"\\MY.APP.EXE";
+    ASSERT_TRUE(::CopyFileW(PelvaneExe().c_str(), renamed.c_str(), FALSE));
+    MakeReadOnlyIconFile();   // so that "Apply" raises
+    {
+        App app(L"", renamed);
+        ASSERT_TRUE(app.Window());
+        EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
+        app.Click(app.Find(L"No Arrow").window);
+        app.Click(app.Find(L"Apply").window);
+        HWND box = app.WaitForDialog(L"My");
+        EXPECT_TRUE(box) << "no error box captioned \"My\"";
+        EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
+        if (box) app.Click(BoxTextAndButton(app, box).second);
+        app.Click(app.Find(L"Cancel").window);
+        EXPECT_TRUE(app.WaitForExit());
+    }
+    ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(renamed.c_str());
+}
+
 BOOL CALLBACK FindMainWindowOf(HWND window, LPARAM param)
 {
     auto* found = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
