@@ -99,8 +99,9 @@ TEST_F(Layout, TabReachesOnlyTheCheckedRadioAndArrowsWalkThePanelInTabOrder)
 
     w.rbtnSmallArrow->SetChecked(true);   // checking the checked one keeps it
     EXPECT_TRUE(w.rbtnSmallArrow->Checked());
-    w.Image3->Click();   // a preview is not a choice
+    for (ui::TImage* preview : {w.Image1, w.Image2, w.Image3}) preview->Click();   // a preview is not a choice
     EXPECT_TRUE(w.rbtnSmallArrow->Checked());
+    EXPECT_FALSE(w.rbtnArrow->Checked() || w.rbtnNoArrow->Checked());
 }
 
 TEST_F(Layout, VersionLineShowsTheFixedFileVersionOfTheExecutable)
