@@ -99,9 +99,11 @@ TEST_F(Layout, TabReachesOnlyTheCheckedRadioAndArrowsWalkThePanelInTabOrder)
 
     w.rbtnSmallArrow->SetChecked(true);   // checking the checked one keeps it
     EXPECT_TRUE(w.rbtnSmallArrow->Checked());
-    for (ui::TImage* preview : {w.Image1, w.Image2, w.Image3}) preview->Click();   // a preview is not a choice
-    EXPECT_TRUE(w.rbtnSmallArrow->Checked());
-    EXPECT_FALSE(w.rbtnArrow->Checked() || w.rbtnNoArrow->Checked());
+    for (ui::TImage* preview : {w.Image1, w.Image2, w.Image3}) {
+        preview->Click();   // a preview is not a choice
+        EXPECT_TRUE(w.rbtnSmallArrow->Checked()) << preview->Name();
+        EXPECT_FALSE(w.rbtnArrow->Checked() || w.rbtnNoArrow->Checked()) << preview->Name();
+    }
 }
 
 TEST_F(Layout, VersionLineShowsTheFixedFileVersionOfTheExecutable)
