@@ -12,16 +12,14 @@ constexpr std::uint32_t MB_OK = 0x0;
 constexpr std::uint32_t MB_ICONERROR = 0x10;
 }  // namespace
 
-std::string ApplicationTitle(std::string_view modulePath)
+std::string ApplicationTitle(platform::Os& os, std::string_view modulePath)
 {
     std::u16string name = Utf16(modulePath.substr(std::min(modulePath.size(), modulePath.find_last_of('\\') + 1)));
     if (const auto dot = name.find(u'.'); dot != std::u16string::npos) name.resize(dot);
-    for (std::size_t i = 1; i < name.size(); ++i) {
-        if (name[i] >= u'A' && name[i] <= u'Z') name[i] = static_cast<char16_t>(name[i] - u'A' + u'a');
-        // Latin-1 and Latin Extended capitals, as the system lower-cases them.
-        else if ((name[i] >= 0xC0 && name[i] <= 0xDE && name[i] != 0xD7)) name[i] = static_cast<char16_t>(name[i] + 0x20);
-    }
-    return Utf8(name);
+    // The first character stays as it is, all of it when it is a surrogate pair.
+    const bool pair = name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF;
+    const std::size_t first = std::min<std::size_t>(name.size(), pair ? 2 : 1);
+    return Utf8(name.substr(0, first)) + os.CharLowerBuff(Utf8(name.substr(first)));
 }
 
 std::string ErrorBoxText(const std::exception& error)
@@ -76,7 +74,7 @@ std::string ShortClassName(std::string_view mangled)
 }
 
 TApplication::TApplication(platform::Os& os, AppHost& host)
-    : os_(os), host_(host), title_(ApplicationTitle(os.ModuleFileName()))
+    : os_(os), host_(host), title_(ApplicationTitle(os, os.ModuleFileName()))
 {
 }
 

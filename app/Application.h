@@ -14,8 +14,8 @@
 namespace pelvane {
 
 // "C:\x\PELVANE.EXE" -> "Pelvane": the file name up to its first full stop,
-// every character after the first lower-cased.
-std::string ApplicationTitle(std::string_view modulePath);
+// every character after the first lower-cased as the system lower-cases.
+std::string ApplicationTitle(platform::Os& os, std::string_view modulePath);
 
 // The text of an error box: the innermost nested non-empty text, with a full
 // stop appended unless it is empty or ends in a character at or below ".".

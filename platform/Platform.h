@@ -224,6 +224,9 @@ public:
     virtual std::optional<int> TaskDialogIndirect(const DialogRequest& request) = 0;
     virtual int MessageWindow(const DialogRequest& request) = 0;
     virtual Handle GetActiveWindow() = 0;
+    // user32 CharLowerBuffW over the whole text: lower-cased as the system
+    // lower-cases, unit by unit, the length unchanged.
+    virtual std::string CharLowerBuff(const std::string& text) = 0;
 
     // gdiplus.dll: the availability check. Its first call loads the library
     // from the system folder and starts it; every call says whether it is

@@ -53,11 +53,12 @@ std::string TRegistry::ReadString(const std::string& name, std::uint32_t maxByte
 {
     std::uint32_t type = 0;
     std::uint32_t size = 0;
-    if (os_.RegQueryValueEx(currentKey_, name, &type, nullptr, &size) != err::Success || size == 0) return {};
+    if (os_.RegQueryValueEx(currentKey_, name, &type, nullptr, &size) != err::Success) return {};
+    // The type first: a value of another type is refused whatever its length.
     if (type != regtype::Sz && type != regtype::ExpandSz) {
         throw ERegistryException(FormatMessage("Ungültiger Datentyp für '%s'", {name}));
     }
-    if (size > maxBytes) return {};
+    if (size == 0 || size > maxBytes) return {};
     std::vector<std::uint8_t> data(size);
     // A value grown meanwhile does not fit and reads as empty.
     if (os_.RegQueryValueEx(currentKey_, name, &type, &data, &size) != err::Success) return {};

@@ -1,6 +1,7 @@
 #include "platform/sim/SimOs.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/Text.h"
 #include "version/VersionBlock.h"
@@ -54,6 +55,7 @@ void SimOs::Fail(const std::string& operation, Status code, int times)
 
 std::optional<Status> SimOs::Injected(const std::string& operation)
 {
+    if (raises_.erase(operation) != 0) throw std::bad_alloc();
     auto it = failures_.find(operation);
     if (it == failures_.end() || it->second.empty()) return std::nullopt;
     auto& [code, times] = it->second.front();
@@ -717,6 +719,45 @@ int SimOs::MessageWindow(const DialogRequest& request)
 {
     messageWindows.push_back(request);
     return NextAnswer(request.cancelResult);
+}
+
+// ---------------------------------------------------------------- text
+
+namespace {
+
+// The system's lower case of the capitals in the scripts a file name is likely
+// to use; everything else, surrogates among it, is left as it is. A range maps
+// each unit (step 1) or every second unit from `first` (step 2) by `delta`.
+struct CaseRange {
+    char16_t first, last;
+    int delta;
+    int step;
+};
+constexpr CaseRange kLowerCase[] = {
+    {0x0041, 0x005A, 32, 1},  {0x00C0, 0x00D6, 32, 1},  {0x00D8, 0x00DE, 32, 1},   // Basic Latin, Latin-1
+    {0x0100, 0x012E, 1, 2},   {0x0130, 0x0130, -0xC7, 1}, {0x0132, 0x0136, 1, 2},  // Latin Extended-A
+    {0x0139, 0x0147, 1, 2},   {0x014A, 0x0176, 1, 2},   {0x0178, 0x0178, -0x79, 1},
+    {0x0179, 0x017D, 1, 2},
+    {0x0386, 0x0386, 38, 1},  {0x0388, 0x038A, 37, 1},  {0x038C, 0x038C, 64, 1},    // Greek
+    {0x038E, 0x038F, 63, 1},  {0x0391, 0x03A1, 32, 1},  {0x03A3, 0x03AB, 32, 1},
+    {0x0400, 0x040F, 80, 1},  {0x0410, 0x042F, 32, 1},  {0x0460, 0x0480, 1, 2},     // Cyrillic
+    {0x048A, 0x04BE, 1, 2},   {0x04C0, 0x04C0, 15, 1},  {0x04C1, 0x04CD, 1, 2},
+    {0x04D0, 0x052E, 1, 2},
+};
+
+}  // namespace
+
+std::string SimOs::CharLowerBuff(const std::string& text)
+{
+    std::u16string units = Utf16(text);
+    for (char16_t& unit : units) {
+        for (const CaseRange& range : kLowerCase) {
+            if (unit < range.first || unit > range.last || (unit - range.first) % range.step != 0) continue;
+            unit = static_cast<char16_t>(unit + range.delta);
+            break;
+        }
+    }
+    return Utf8(units);
 }
 
 // ---------------------------------------------------------------- GDI+

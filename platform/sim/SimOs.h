@@ -21,6 +21,9 @@ public:
     // code of Success lets those calls pass, so that a later one can fail.
     void Fail(const std::string& operation, Status code, int times = -1);
     void ClearFailures() { failures_.clear(); }
+    // The next call of `operation` raises std::bad_alloc, as a call whose own
+    // allocation fails does.
+    void Raise(const std::string& operation) { raises_.insert(operation); }
 
     // ---- registry. Paths are "HKLM\\..." or "HKCU\\..." as stored, after the
     // 32-bit view's redirection (HKLM\\Software\\Wow6432Node\\...).
@@ -154,6 +157,7 @@ public:
     std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
     int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override { return activeWindow; }
+    std::string CharLowerBuff(const std::string& text) override;
     bool GdiplusCheck() override;
 
 private:
@@ -206,6 +210,7 @@ private:
     bool IsOpen(const Node& node) const;
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
+    std::set<std::string> raises_;
     std::map<std::string, Key> keys_;                 // by canonical path
     std::map<Handle, OpenKeyInfo> openKeys_;
     std::map<std::string, Entry> entries_;            // by canonical path

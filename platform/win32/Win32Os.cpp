@@ -635,6 +635,13 @@ int Win32Os::MessageWindow(const DialogRequest& request)
 
 Handle Win32Os::GetActiveWindow() { return reinterpret_cast<Handle>(::GetActiveWindow()); }
 
+std::string Win32Os::CharLowerBuff(const std::string& text)
+{
+    std::wstring buffer = WideText(text);
+    ::CharLowerBuffW(buffer.data(), static_cast<DWORD>(buffer.size()));
+    return NarrowText(buffer.c_str());
+}
+
 bool Win32Os::GdiplusCheck() { return win32::GdiplusLibrary::Started() != nullptr; }
 
 }  // namespace pelvane::platform

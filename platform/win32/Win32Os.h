@@ -59,6 +59,7 @@ public:
     std::optional<int> TaskDialogIndirect(const DialogRequest& request) override;
     int MessageWindow(const DialogRequest& request) override;
     Handle GetActiveWindow() override;
+    std::string CharLowerBuff(const std::string& text) override;
     bool GdiplusCheck() override;
 
 private:

@@ -24,4 +24,5 @@
 #undef GetFileVersionInfo
 #undef LookupPrivilegeValue
 #undef MessageBox
+#undef CharLowerBuff
 #undef FormatMessage

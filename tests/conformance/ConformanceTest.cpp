@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/Application.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Streams.h"
 #include "tests/conformance/World.h"
+#include "version/FileVersion.h"
 
 namespace pelvane::conformance {
 namespace {
@@ -435,6 +437,42 @@ TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
     EXPECT_EQ(os().CloseHandle(raw), err::Success);
     EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "new");
     EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
+}
+
+// The system's lowering, after a first character that stays as it is.
+TEST_F(Conformance, TheApplicationTitleIsTheFileNameUpToItsFirstFullStopWithTheRestLowerCased)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Program Files\\Pelvane\\Pelvane.exe", "Pelvane"},
+        {"C:\\x\\PELVANE.EXE", "Pelvane"},
+        {"C:\\x\\my.tool.exe", "my"},
+        {"D:\\MY.APP.EXE", "My"},
+        {"C:\\Tools\\ÄRGER.exe", "Ärger"},
+        {"Pelvane", "Pelvane"},
+        {"C:\\x\\ŁÓDŹ.EXE", "Łódź"},                 // Latin Extended-A
+        {"C:\\x\\ŽŮŘŠĚČ.EXE", "Žůřšěč"},
+        {"C:\\x\\ΠΡΌΓΡΑΜΜΑ.EXE", "Πρόγραμμα"},       // Greek, with a tonos
+        {"C:\\x\\ПРОГРАММА.EXE", "Программа"},       // Cyrillic
+        {"C:\\x\\ЁЖЇК.EXE", "Ёжїк"},
+        {"C:\\x\\𝐀BC.EXE", "𝐀bc"},                   // a first character outside the BMP stays whole
+        {"C:\\x\\A😀B.EXE", "A😀b"},                 // so does one further on
+        {"C:\\x\\X.exe", "X"},
+        {"C:\\x\\.exe", ""},
+    };
+    for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(os(), path), title) << path;
+}
+
+// No version is no error: nothing is shown, on the real backend as on the simulation.
+TEST_F(Conformance, AFileWithoutAVersionResourceAndAMissingPathGiveZerosAndNoBox)
+{
+    const std::string scratch = world->ScratchFolder();
+    world->PutFile(scratch + "\\plain.dll", "no version resource here");
+    const auto watch = world->WatchBoxes();
+    for (const std::string& path : {os().ModuleFileName(), scratch + "\\plain.dll", scratch + "\\missing.exe",
+                                    scratch + "\\no such folder\\x.exe"}) {
+        EXPECT_EQ(VersionToString(GetFileVersion(os(), path)), "0.0.0.0") << path;
+    }
+    EXPECT_EQ(watch->Count(), 0) << "a box was shown";
 }
 
 TEST_F(Conformance, TheTokenNamesAnOwner)

@@ -48,6 +48,24 @@ public:
         os_.RemoveKey(full);
     }
 
+    std::unique_ptr<BoxWatch> WatchBoxes() override
+    {
+        class Watch final : public BoxWatch {
+        public:
+            explicit Watch(const SimOs& os) : os_(os), before_(Shown()) {}
+            int Count() override { return Shown() - before_; }
+
+        private:
+            int Shown() const
+            {
+                return static_cast<int>(os_.messageBoxes.size() + os_.taskDialogs.size() + os_.messageWindows.size());
+            }
+            const SimOs& os_;
+            int before_;
+        };
+        return std::make_unique<Watch>(os_);
+    }
+
 private:
     static constexpr const char* kScratch = "C:\\Scratch";
     SimOs os_;

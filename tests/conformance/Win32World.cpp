@@ -9,6 +9,39 @@ namespace {
 
 using namespace platform;
 
+// A hook procedure has no context of its own: the one watch of the thread.
+int refusedWindows = 0;
+
+LRESULT CALLBACK RefuseOwnWindows(int code, WPARAM window, LPARAM detail)
+{
+    if (code == HCBT_CREATEWND) {
+        const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(detail);
+        if (!(create->lpcs->style & WS_CHILD)) {
+            ++refusedWindows;
+            return 1;   // not made: the box's call returns at once
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, window, detail);
+}
+
+class Win32BoxWatch final : public BoxWatch {
+public:
+    Win32BoxWatch() : hook_(::SetWindowsHookExW(WH_CBT, RefuseOwnWindows, nullptr, ::GetCurrentThreadId()))
+    {
+        refusedWindows = 0;
+    }
+    ~Win32BoxWatch() override
+    {
+        if (hook_) ::UnhookWindowsHookEx(hook_);
+    }
+    Win32BoxWatch(const Win32BoxWatch&) = delete;
+    Win32BoxWatch& operator=(const Win32BoxWatch&) = delete;
+    int Count() override { return hook_ ? refusedWindows : -1; }
+
+private:
+    HHOOK hook_;
+};
+
 class Win32World final : public World {
 public:
     Win32World()
@@ -121,6 +154,8 @@ public:
             ::RegCloseKey(parent);
         }
     }
+
+    std::unique_ptr<BoxWatch> WatchBoxes() override { return std::make_unique<Win32BoxWatch>(); }
 
 private:
     static inline int counter_ = 0;

@@ -13,6 +13,14 @@ namespace pelvane::conformance {
 // The module carries this resource (RCDATA "CONFORMANCEBLOB") with these bytes.
 inline const std::string kBlobText = "Pelvane conformance blob\n";
 
+// Counts the windows of their own (boxes, dialogs) the thread opens while it
+// lives. On the real backend each is refused as it is made, so none waits.
+class BoxWatch {
+public:
+    virtual ~BoxWatch() = default;
+    virtual int Count() = 0;
+};
+
 class World {
 public:
     virtual ~World() = default;
@@ -33,6 +41,7 @@ public:
     virtual bool KeepsDacls() = 0;
     virtual std::optional<platform::Dacl> ProtectedDacl(const std::string& path) = 0;
     virtual void DeleteKeyTree(platform::Handle root, const std::string& path, std::uint32_t view) = 0;
+    virtual std::unique_ptr<BoxWatch> WatchBoxes() = 0;
 };
 
 std::unique_ptr<World> MakeWorld();   // one per backend

@@ -135,6 +135,42 @@ TEST(Prefix, CarriesWinesOwnMarlettAndTahoma)
     ::ReleaseDC(nullptr, screen);
 }
 
+// A preview shows a style; a click on it chooses nothing, whichever style is checked.
+TEST_F(Layout, AClickOnAPreviewChangesNoCheck)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    std::optional<Control> panel;
+    for (const Control& control : app.Controls()) {
+        if (control.className == L"TPanel") panel = control;
+    }
+    ASSERT_TRUE(panel);
+    const HWND radios[] = {app.Find(L"Arrow").window, app.Find(L"Small Arrow").window, app.Find(L"No Arrow").window};
+    const LONG previewLefts[] = {103, 229, 360};   // in the panel, 48 by 48 from its top + 16
+    const ScreenImage screen = ScreenImage::Capture();
+    std::vector<POINT> previews;
+    for (LONG left : previewLefts) {
+        POINT centre = {panel->rect.left + left + 24, panel->rect.top + 16 + 24};
+        ::ClientToScreen(app.Window(), &centre);
+        const RECT picture = {centre.x - 24, centre.y - 24, centre.x + 24, centre.y + 24};
+        EXPECT_LT(screen.Count(picture, RGB(255, 255, 255)), 48 * 48 * 9 / 10) << "a picture is drawn there";
+        previews.push_back(centre);
+    }
+    for (HWND checked : radios) {
+        app.Click(checked);
+        for (const POINT& preview : previews) {
+            app.ClickAt(preview);
+            ::Sleep(100);
+            for (HWND radio : radios) {
+                EXPECT_EQ(::SendMessageW(radio, BM_GETCHECK, 0, 0), radio == checked ? BST_CHECKED : BST_UNCHECKED)
+                    << "preview at " << preview.x << "," << preview.y << "; " << Narrow(WindowText(radio));
+            }
+        }
+    }
+    EXPECT_FALSE(app.WaitForClass(L"#32770", 300)) << "a click on a preview asks nothing";
+    EXPECT_TRUE(RecordedAddresses().empty());
+}
+
 TEST_F(Layout, FocusStartsOnApplyAndEnterAppliesArrow)
 {
     RegistrySetString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", L"C:\\before.ico", KEY_WOW64_64KEY);

@@ -1,4 +1,6 @@
 // Start, the window, and every way of closing it.
+#include <algorithm>
+
 #include "tests/e2e/E2E.h"
 
 namespace pelvane::e2e {
@@ -70,6 +72,32 @@ TEST_F(Lifecycle, AnErrorEscapingTheWindowsConstructionEndsWithTheLastChanceBoxA
     EXPECT_EQ(app.ExitCode(), 1u);
 }
 
+TEST_F(Lifecycle, ARenamedExecutableCaptionsItsErrorBoxesWithItsNameAndItsWindowStaysPelvane)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"pelvane-copy";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring renamed = folder + L"\\MY.APP.EXE";
+    ASSERT_TRUE(::CopyFileW(PelvaneExe().c_str(), renamed.c_str(), FALSE));
+    MakeReadOnlyIconFile();   // so that "Apply" raises
+    {
+        App app(L"", renamed);
+        ASSERT_TRUE(app.Window());
+        EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
+        app.Click(app.Find(L"No Arrow").window);
+        app.Click(app.Find(L"Apply").window);
+        HWND box = app.WaitForDialog(L"My");
+        EXPECT_TRUE(box) << "no error box captioned \"My\"";
+        EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
+        if (box) app.Click(BoxTextAndButton(app, box).second);
+        app.Click(app.Find(L"Cancel").window);
+        EXPECT_TRUE(app.WaitForExit());
+    }
+    ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(renamed.c_str());
+}
+
 BOOL CALLBACK FindMainWindowOf(HWND window, LPARAM param)
 {
     auto* found = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
@@ -101,6 +129,74 @@ TEST_F(Lifecycle, AControlThatCannotBeCreatedLeavesNoWindowBehindAndEndsWithTheL
     app.Click(ok);
     ASSERT_TRUE(app.WaitForExit());
     EXPECT_EQ(app.ExitCode(), 1u);
+}
+
+// What a user meets first: the caption, every control's class, text, place,
+// state and check, and where the focus is.
+std::vector<std::string> FirstState(const App& app)
+{
+    std::vector<std::string> state = {"caption " + Narrow(WindowText(app.Window()))};
+    const HWND focused = app.Focused();
+    for (const Control& control : app.Controls()) {
+        const LRESULT check = control.className == L"Button" ? ::SendMessageW(control.window, BM_GETCHECK, 0, 0) : 0;
+        state.push_back(Narrow(control.className) + " \"" + Narrow(control.text) + "\" " + std::to_string(control.rect.left) +
+                        "," + std::to_string(control.rect.top) + "," + std::to_string(control.rect.right) + "," +
+                        std::to_string(control.rect.bottom) + " style " + std::to_string(control.style) + " check " +
+                        std::to_string(check) + (control.window == focused ? " focused" : ""));
+    }
+    return state;
+}
+
+TEST_F(Lifecycle, ArgumentsChangeNothingOfTheFirstState)
+{
+    std::vector<std::string> plain;
+    {
+        App app;
+        ASSERT_TRUE(app.Window());
+        plain = FirstState(app);
+    }
+    ASSERT_GT(plain.size(), 10u);
+    for (const wchar_t* arguments : {L"/silent --style=NoArrow x", L"NoArrow", L"/style:2 /lang:de"}) {
+        SCOPED_TRACE(Narrow(arguments));
+        App app(arguments);
+        ASSERT_TRUE(app.Window());
+        EXPECT_EQ(FirstState(app), plain);
+    }
+}
+
+// The names in the user's temporary folder.
+std::vector<std::wstring> TemporaryFiles()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((std::wstring(folder) + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Lifecycle, ARunWritesNothingToTheTemporaryFolder)
+{
+    const auto before = TemporaryFiles();
+    {
+        App app;
+        ASSERT_TRUE(app.Window());
+        app.Click(app.Find(L"Small Arrow").window);
+        ApplyAndDecline(app);
+    }
+    {
+        App app;
+        ASSERT_TRUE(app.Window());
+        app.Click(app.Find(L"Cancel").window);
+        ASSERT_TRUE(app.WaitForExit());
+    }
+    EXPECT_EQ(TemporaryFiles(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseWays),

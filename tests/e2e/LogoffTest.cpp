@@ -107,6 +107,56 @@ TEST_F(Logoff, TheWindowAgreesToEndTheSessionAndAQueryClosesNothing)
     EXPECT_TRUE(::IsWindowVisible(app.Window()));
 }
 
+// While it lives, no program is registered for web addresses: the stand-in
+// browser's commands are taken away, and put back also when the test fails.
+class NoProgramForWebAddresses {
+public:
+    NoProgramForWebAddresses()
+    {
+        for (const wchar_t* scheme : {L"http", L"https"}) {
+            const std::wstring key = std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
+            if (auto command = RegistryString(HKEY_LOCAL_MACHINE, key, L"", KEY_WOW64_64KEY)) saved_.emplace_back(key, *command);
+            RegistryDeleteValue(HKEY_LOCAL_MACHINE, key, L"", KEY_WOW64_64KEY);
+        }
+    }
+    ~NoProgramForWebAddresses()
+    {
+        for (const auto& [key, command] : saved_) RegistrySetString(HKEY_LOCAL_MACHINE, key, L"", command, KEY_WOW64_64KEY);
+    }
+    NoProgramForWebAddresses(const NoProgramForWebAddresses&) = delete;
+    NoProgramForWebAddresses& operator=(const NoProgramForWebAddresses&) = delete;
+    bool TookAway() const { return saved_.size() == 2; }
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
+
+TEST_F(Logoff, WithNoProgramForWebAddressesTheLinksAndNoShowNothingAndTheWindowStaysUsable)
+{
+    const NoProgramForWebAddresses none;
+    ASSERT_TRUE(none.TookAway());
+    App app;
+    ASSERT_TRUE(app.Window());
+    POINT logo = {537 / 2, 20 + 105 / 2};
+    ::ClientToScreen(app.Window(), &logo);
+    app.ClickAt(logo);
+    EXPECT_FALSE(app.WaitForClass(L"#32770", 1500)) << "the logo showed a box";
+    app.Click(app.Find(L"Donationware by vantrel software gmbh").window);
+    EXPECT_FALSE(app.WaitForClass(L"#32770", 1500)) << "the link showed a box";
+    EXPECT_FALSE(app.WaitForExit(200));
+
+    const HWND noArrow = app.Find(L"No Arrow").window;
+    app.Click(noArrow);
+    EXPECT_EQ(::SendMessageW(noArrow, BM_GETCHECK, 0, 0), BST_CHECKED) << "the window still takes clicks";
+    const Question question = AskAfterApply(app);
+    ASSERT_TRUE(question.dialog);
+    ASSERT_EQ(question.buttons.size(), 2u);
+    app.Click(question.buttons[1].window);   // "No": the donation page, which nothing opens
+    EXPECT_TRUE(app.WaitForExit()) << "still open after \"No\"";
+    EXPECT_EQ(app.ExitCode(), 0u);
+    EXPECT_TRUE(RecordedAddresses().empty());
+}
+
 // A program of the user's with work to save: it notes each end-of-session
 // message in C:\pelvane-session-asked and agrees.
 LRESULT CALLBACK UnsavedWork(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,6 +2,7 @@
 // content, the frame and caption, the buttons and radio buttons in each state
 // the mouse and keyboard reach, and what the frame keeps of the system's.
 #include <algorithm>
+#include <cstdlib>
 
 #include "tests/e2e/E2E.h"
 
@@ -70,6 +71,58 @@ bool HasApplicationIcon()
 // The pointer out of the way, so nothing is hot.
 void ParkPointer(const App& app) { app.MouseTo({2, 2}); }
 
+constexpr COLORREF kBand = RGB(0, 128, 255);
+
+// The lines of text on the band, top to bottom: each run of rows holding a
+// pixel other than the band's blue, with the columns those pixels span.
+std::vector<RECT> TextLines(const ScreenImage& screen, const RECT& band)
+{
+    std::vector<RECT> lines;
+    bool inLine = false;
+    for (LONG y = band.top; y < band.bottom; ++y) {
+        LONG left = band.right, right = band.left;
+        for (LONG x = band.left; x < band.right; ++x) {
+            if (screen.At(x, y) == kBand) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+        if (left >= right) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back({left, y, right, y + 1});
+        RECT& line = lines.back();
+        line = {std::min(line.left, left), line.top, std::max(line.right, right), y + 1};
+        inLine = true;
+    }
+    return lines;
+}
+
+// The advance of each line of a control's text in the font Pelvane gave it.
+std::vector<LONG> LineWidths(const App& app, const Control& control)
+{
+    const auto fonts = app.Fonts();
+    if (!fonts.contains(control.window)) return {};
+    const App::Font& f = fonts.at(control.window);
+    HFONT font = ::CreateFontW(f.height, 0, 0, 0, f.weight, f.italic, f.underline, FALSE, static_cast<BYTE>(f.charset),
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.face.c_str());
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(screen, font);
+    std::vector<LONG> widths;
+    for (std::size_t start = 0; start <= control.text.size();) {
+        std::size_t end = control.text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = control.text.size();
+        SIZE size = {};
+        ::GetTextExtentPoint32W(screen, control.text.c_str() + start, static_cast<int>(end - start), &size);
+        widths.push_back(size.cx);
+        start = end + 2;
+    }
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(font);
+    return widths;
+}
+
 // What the skin shows in either language.
 void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::wstring& cancel, const std::wstring& shot)
 {
@@ -119,12 +172,26 @@ void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::w
     EXPECT_TRUE(IsPaletteGrey(screen.At(cancelRect.left, Centre(cancelRect).y)));
     EXPECT_EQ(Hex(screen.At(cancelRect.left + 4, cancelRect.top + 4)), Hex(kWhite));
 
-    // The labels keep their layout's colours: the blue band with its light text.
+    // The labels keep their layout's colours: the blue band with its light text,
+    // two lines centred both ways.
     for (const Control& control : app.Controls()) {
         if (control.text.find(L"\r\n") == std::wstring::npos) continue;
         const RECT band = ScreenRectOf(control.window);
-        EXPECT_EQ(Hex(screen.At(band.left + 3, band.top + 3)), Hex(RGB(0, 128, 255)));
+        EXPECT_EQ(Hex(screen.At(band.left + 3, band.top + 3)), Hex(kBand));
         EXPECT_GE(screen.Count(band, RGB(233, 233, 233)), 10);
+        const auto lines = TextLines(screen, band);
+        ASSERT_EQ(lines.size(), 2u) << "two lines of text";
+        // Each line starts where the system's centring of its advance puts it.
+        const auto widths = LineWidths(app, control);
+        ASSERT_EQ(widths.size(), 2u);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const LONG start = band.left + (band.right - band.left - widths[i]) / 2;
+            EXPECT_LE(std::abs(lines[i].left - start), 2) << "line " << i + 1 << " starts at " << lines[i].left - band.left
+                                                          << ", centred at " << start - band.left;
+        }
+        EXPECT_LE(std::abs((lines.front().top - band.top) - (band.bottom - lines.back().bottom)), 3)
+            << "text from " << lines.front().top - band.top << " to " << lines.back().bottom - band.top << " of "
+            << band.bottom - band.top;
     }
 }
 

@@ -4,19 +4,6 @@
 namespace pelvane::test {
 namespace {
 
-TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopWithTheRestLowerCased)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Program Files\\Pelvane\\Pelvane.exe", "Pelvane"},
-        {"C:\\x\\PELVANE.EXE", "Pelvane"},
-        {"C:\\x\\my.tool.exe", "my"},
-        {"D:\\MY.APP.EXE", "My"},
-        {"C:\\Tools\\ÄRGER.exe", "Ärger"},
-        {"Pelvane", "Pelvane"},
-    };
-    for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(path), title) << path;
-}
-
 namespace outer::inner {
 struct NestedError : std::exception {};
 }  // namespace outer::inner
@@ -111,12 +98,20 @@ TEST_F(Lifecycle, AnEscapedErrorIsShownOnceOwnedByTheActiveWindowAndTheLoopGoesO
     EXPECT_EQ(os.messageBoxes.back().owner, FakeHost::kHidden);
 }
 
-TEST_F(Lifecycle, ErrorBoxCaptionFollowsTheExecutableName)
+TEST_F(Lifecycle, ErrorBoxCaptionFollowsTheExecutableNameAndTheWindowsCaptionDoesNot)
 {
     os.moduleFileName = "C:\\Apps\\MY.APP.EXE";
     TApplication renamed(os, host);
-    renamed.ShowException(Exception("x"));
+    std::unique_ptr<TfrmPelvane> window;
+    renamed.CreateForm(window, renamed, os, measurer);
+    EXPECT_EQ(window->Caption(), "Pelvane");
+    EXPECT_EQ(window->Label1->Caption(), "Pelvane");
+    os.Fail("RegSetValueEx", platform::err::AccessDenied);
+    window->rbtnSmallArrow->SetChecked(true);
+    renamed.Guard([&] { window->btnApply->Click(); });
+    ASSERT_EQ(os.messageBoxes.size(), 1u);
     EXPECT_EQ(os.messageBoxes.back().caption, "My");
+    EXPECT_EQ(window->Caption(), "Pelvane");
 }
 
 TEST_F(Lifecycle, AMissingLayoutFailsTheConstructionItself)

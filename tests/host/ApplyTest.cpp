@@ -41,10 +41,18 @@ TEST_F(Apply, SmallAndNoArrowWriteTheIconAndPointValue29AtIt)
         EXPECT_EQ(os.FindValue("HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons", "29"),
                   nullptr);
         EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
+
+        // The style already in effect, applied again: the work is done again, and the question asked again.
+        os.PutFile(kIconFile, {1, 2, 3});
+        const std::size_t offers = os.taskDialogs.size();
+        ClickApply();
+        EXPECT_EQ(*os.FileBytes(kIconFile), Icon(icon));
+        EXPECT_EQ(Value29(), kIconFile);
+        EXPECT_EQ(os.taskDialogs.size(), offers + 1);
     }
-    EXPECT_EQ(os.taskDialogs.size(), 2u) << "each Apply ends in the log-off offer";
+    EXPECT_EQ(os.taskDialogs.size(), 4u) << "each Apply ends in the log-off offer";
     EXPECT_EQ(AccessesTo("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons"),
-              (std::vector<std::uint32_t>{kAllAccess64, kAllAccess64}));
+              (std::vector<std::uint32_t>{kAllAccess64, kAllAccess64, kAllAccess64, kAllAccess64}));
     EXPECT_EQ(os.OpenKeyCount(), 0u) << "every registry object closed its key";
 }
 

@@ -63,14 +63,29 @@ TEST_F(Language, MissingValueOrKeyGivesEnglishWithoutAMessage)
 
 TEST_F(Language, LocaleNameOfAnotherTypeShowsTheRegistryErrorAndTheWindowStaysEnglish)
 {
-    os.PutValue(kInternational, "LocaleName", platform::regtype::Dword, {7, 4, 0, 0});
-    TfrmPelvane& w = Start();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ungültiger Datentyp für 'LocaleName'"});
-    EXPECT_EQ(w.siLang->Language(), "English");
-    EXPECT_EQ(w.lblVersion->Caption(), "Version 2017.3.6543.48738");
-    EXPECT_EQ(os.OpenKeyCount(), 0u) << "the key is closed also when the read raises";
-    EXPECT_EQ(app.MainForm(), &w);
-    EXPECT_EQ(AccessesTo("Control Panel\\International"), std::vector<std::uint32_t>{0xF003F}) << "the default access, no view";
+    const std::pair<std::uint32_t, std::vector<std::uint8_t>> values[] = {
+        {platform::regtype::Dword, {7, 4, 0, 0}},
+        {platform::regtype::Dword, {}},    // refused by its type, not read as empty by its length
+        {platform::regtype::Binary, {}},
+        {platform::regtype::None, {}},
+    };
+    for (const auto& [type, data] : values) {
+        SCOPED_TRACE(type);
+        SCOPED_TRACE(data.size());
+        os.messageBoxes.clear();
+        os.keyOpens.clear();
+        os.PutValue(kInternational, "LocaleName", type, data);
+        TApplication run(os, host);
+        std::unique_ptr<TfrmPelvane> window;
+        run.CreateForm(window, run, os, measurer);
+        TfrmPelvane& w = *window;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ungültiger Datentyp für 'LocaleName'"});
+        EXPECT_EQ(w.siLang->Language(), "English");
+        EXPECT_EQ(w.lblVersion->Caption(), "Version 2017.3.6543.48738");
+        EXPECT_EQ(os.OpenKeyCount(), 0u) << "the key is closed also when the read raises";
+        EXPECT_EQ(run.MainForm(), &w);
+        EXPECT_EQ(AccessesTo("Control Panel\\International"), std::vector<std::uint32_t>{0xF003F}) << "the default access, no view";
+    }
 }
 
 TEST_F(Language, GermanGivesTheGermanTextsAndTahomaWithAnsiCharset)
@@ -119,9 +134,14 @@ TEST_F(Language, SettingTheCurrentLanguageAgainAppliesNothing)
     EXPECT_EQ(w.siLang->Language(), "German");
     w.siLang->SetLanguage("German");
     EXPECT_EQ(w.siLang->AppliedCount(), 1);
+    w.siLang->SetLanguage("GERMAN");   // another spelling of the same number
+    EXPECT_EQ(w.siLang->Language(), "German");
+    EXPECT_EQ(w.siLang->AppliedCount(), 1);
     w.siLang->SetLanguage("Klingon");   // unknown: the default language
     EXPECT_EQ(w.siLang->ActiveLanguage(), 1);
     EXPECT_EQ(w.btnApply->Caption(), "Apply");
+    EXPECT_EQ(w.siLang->AppliedCount(), 2);
+    w.siLang->SetLanguage("Vulcan");   // unknown again: language 1 already
     EXPECT_EQ(w.siLang->AppliedCount(), 2);
 }
 

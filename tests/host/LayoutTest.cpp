@@ -99,8 +99,11 @@ TEST_F(Layout, TabReachesOnlyTheCheckedRadioAndArrowsWalkThePanelInTabOrder)
 
     w.rbtnSmallArrow->SetChecked(true);   // checking the checked one keeps it
     EXPECT_TRUE(w.rbtnSmallArrow->Checked());
-    w.Image3->Click();   // a preview is not a choice
-    EXPECT_TRUE(w.rbtnSmallArrow->Checked());
+    for (ui::TImage* preview : {w.Image1, w.Image2, w.Image3}) {
+        preview->Click();   // a preview is not a choice
+        EXPECT_TRUE(w.rbtnSmallArrow->Checked()) << preview->Name();
+        EXPECT_FALSE(w.rbtnArrow->Checked() || w.rbtnNoArrow->Checked()) << preview->Name();
+    }
 }
 
 TEST_F(Layout, VersionLineShowsTheFixedFileVersionOfTheExecutable)
@@ -139,6 +142,12 @@ TEST(FileVersion, ReadsTheFixedPartAndGivesZerosOnEveryFailure)
     EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), (TFileVersion{2017, 3, 6543, 48738}));
     os.Fail("VerQueryValue", 1);
     EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), NoFileVersion);
+    for (const char* raising : {"GetFileVersionInfoSize", "GetFileVersionInfo", "VerQueryValue"}) {
+        SCOPED_TRACE(raising);
+        os.Raise(raising);
+        EXPECT_EQ(GetFileVersion(os, "C:\\built.exe"), NoFileVersion) << "caught inside the query";
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
 }
 
 }  // namespace
