@@ -584,6 +584,6 @@ void ScreenImage::Save(const std::wstring& name) const
     }
 }
 
-void Screenshot(const std::wstring& path) { ScreenImage::Capture().Save(path); }
+void Screenshot(const std::wstring& name) { ScreenImage::Capture().Save(name); }
 
 }  // namespace pelvane::e2e
