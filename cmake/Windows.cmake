@@ -77,11 +77,7 @@ add_library(planted SHARED tests/e2e/PlantedDll.cpp)
 set_target_properties(planted PROPERTIES PREFIX "" OUTPUT_NAME planted)
 target_link_options(planted PRIVATE -Wl,--kill-at)
 add_dependencies(e2e_win32 Pelvane fontprobe planted)
-# The pictures the tests take, in a folder of their own beside tools/run's screenshot.
-set(PELVANE_SCREENSHOTS ${CMAKE_SOURCE_DIR}/build/screenshots/e2e CACHE PATH "Where the end-to-end tests leave their pictures")
-string(REPLACE "/" "\\" pelvane_screenshots_wine "Z:${PELVANE_SCREENSHOTS}")
-set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}"
-    "PELVANE_SCREENSHOTS=${pelvane_screenshots_wine}")
+set(PELVANE_E2E_ENVIRONMENT "PELVANE_HOME_PAGE=${PELVANE_HOME_PAGE};PELVANE_DONATION_PAGE=${PELVANE_DONATION_PAGE}")
 add_test(NAME e2e.win32 COMMAND ${PELVANE_WINE_RUNNER} $<TARGET_FILE:e2e_win32> --gtest_filter=-German*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.win32 PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT 900

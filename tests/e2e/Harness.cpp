@@ -528,11 +528,21 @@ struct ComApartment {
     bool initialised;
 };
 
+// PELVANE_SCREENSHOTS, else screenshots\e2e in the folder above the driver's
+// build folder: build\screenshots\e2e beside tools/run's screenshot.
 std::wstring PictureFolder()
 {
-    wchar_t folder[MAX_PATH + 1] = {};
-    if (!::GetEnvironmentVariableW(L"PELVANE_SCREENSHOTS", folder, MAX_PATH) || !*folder) return L".";
-    const int made = ::SHCreateDirectoryExW(nullptr, folder, nullptr);
+    wchar_t path[MAX_PATH + 1] = {};
+    std::wstring folder;
+    if (::GetEnvironmentVariableW(L"PELVANE_SCREENSHOTS", path, MAX_PATH) && *path) {
+        folder = path;
+    } else {
+        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        folder = path;
+        for (int level = 0; level < 2; ++level) folder.erase(std::min(folder.find_last_of(L'\\'), folder.size()));
+        folder += L"\\screenshots\\e2e";
+    }
+    const int made = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
         ADD_FAILURE() << "cannot make the pictures' folder " << Narrow(folder) << ": error " << made;
     }

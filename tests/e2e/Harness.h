@@ -109,7 +109,7 @@ public:
     COLORREF At(LONG x, LONG y) const;   // screen coordinates; black outside
     // How many pixels of the rectangle (screen coordinates) have exactly this colour.
     int Count(const RECT& rect, COLORREF color) const;
-    // Into the pictures' folder (PELVANE_SCREENSHOTS, else the current one):
+    // Into the pictures' folder, build\screenshots\e2e (or PELVANE_SCREENSHOTS):
     // name.png a PNG file, any other name a 24-bit bitmap file.
     void Save(const std::wstring& name) const;
     LONG Width() const { return width_; }
