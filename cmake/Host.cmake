@@ -35,22 +35,33 @@ add_test(NAME host.icons COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/te
          ${PELVANE_GENERATED}/res)
 set_tests_properties(host.icons PROPERTIES LABELS "host")
 
-# The address check refuses what cmd would read as more than one plain word.
-set(PELVANE_GOOD_ADDRESSES "https://www.vantrel.de/pelvane-donate" "http://example.org")
-set(PELVANE_BAD_ADDRESSES "https://x.de/a&calc" "https://x.de/a|b" "https://x.de/<a" "https://x.de/a>b" "https://x.de/a^b"
-    "https://x.de/%TEMP%" "https://x.de/\"a" "https://x.de/a b" "ftp://x.de/a" "")
-set(index 0)
-foreach(verdict good bad)
-    string(TOUPPER "${verdict}" list)
-    foreach(address IN LISTS PELVANE_${list}_ADDRESSES)
-        math(EXPR index "${index} + 1")
-        set(name "host.address.${index}.${verdict}")
-        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DADDRESS=${address}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckAddress.cmake)
-        set_tests_properties(${name} PROPERTIES LABELS "host")
-        if(verdict STREQUAL "bad")
-            set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
-        endif()
-    endforeach()
+# The address check refuses what cmd would read as more than one plain word:
+# host.address.<verdict>.<what the address holds>, then the address.
+set(PELVANE_ADDRESS_CASES
+    accepts.https-with-path "https://www.vantrel.de/pelvane-donate"
+    accepts.http-site "http://example.org"
+    refuses.ampersand "https://x.de/a&calc"
+    refuses.pipe "https://x.de/a|b"
+    refuses.less-than "https://x.de/<a"
+    refuses.greater-than "https://x.de/a>b"
+    refuses.caret "https://x.de/a^b"
+    refuses.percent "https://x.de/%TEMP%"
+    refuses.quote "https://x.de/\"a"
+    refuses.blank "https://x.de/a b"
+    refuses.ftp "ftp://x.de/a"
+    refuses.empty "")
+list(LENGTH PELVANE_ADDRESS_CASES count)
+math(EXPR last "${count} - 1")
+foreach(index RANGE 0 ${last} 2)
+    math(EXPR next "${index} + 1")
+    list(GET PELVANE_ADDRESS_CASES ${index} case)
+    list(GET PELVANE_ADDRESS_CASES ${next} address)
+    set(name "host.address.${case}")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DADDRESS=${address}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckAddress.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS "host")
+    if(case MATCHES "^refuses")
+        set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
 endforeach()
 
 # The readers on damaged input, and their fuzz targets.

@@ -64,7 +64,7 @@ add_executable(e2e_win32
     tests/e2e/DllLoadTest.cpp
     tests/e2e/SkinTest.cpp
 )
-target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32)
+target_link_libraries(e2e_win32 PRIVATE gtest_main shell32 advapi32 user32 gdi32 ole32 windowscodecs)
 target_include_directories(e2e_win32 PRIVATE ${CMAKE_SOURCE_DIR})
 add_library(fontprobe SHARED tests/e2e/FontProbe.cpp)
 set_target_properties(fontprobe PROPERTIES PREFIX "" OUTPUT_NAME fontprobe)
@@ -90,7 +90,8 @@ set_tests_properties(e2e.german PROPERTIES LABELS "wine" RUN_SERIAL TRUE TIMEOUT
 # "Yes" ends every process of the prefix: its own run, after all the others.
 add_test(NAME e2e.logoff-yes COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/logoff-yes $<TARGET_FILE:e2e_win32> ${PELVANE_DONATION_PAGE}
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300)
+set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300
+    ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT}")
 # A log-off in the prefix ends the driver with exit code 0: a run passes only
 # when GoogleTest itself says so at its end.
 set_tests_properties(conformance.win32 e2e.win32 e2e.german PROPERTIES
@@ -100,9 +101,9 @@ set_tests_properties(conformance.win32 e2e.win32 e2e.german PROPERTIES
 find_program(PELVANE_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME exe.resources COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/icons/test_overlay_icons.py
          ${PELVANE_GENERATED}/res $<TARGET_FILE:Pelvane>)
-set_tests_properties(exe.resources PROPERTIES LABELS "wine")
+set_tests_properties(exe.resources PROPERTIES LABELS "exe")
 add_test(NAME exe.imports COMMAND ${PELVANE_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/exe/test_imports.py $<TARGET_FILE:Pelvane>)
-set_tests_properties(exe.imports PROPERTIES LABELS "wine")
+set_tests_properties(exe.imports PROPERTIES LABELS "exe")
 
 include(${CMAKE_SOURCE_DIR}/cmake/Release.cmake)
 

@@ -1,5 +1,7 @@
 #pragma once
-// The main window.
+// The main window. Its methods are defined by the folder of what they do:
+// ui/frmPelvane.cpp the window itself, overlay/ the overlay style, logoff/ the
+// log-off and the donation page, i18n/ the language.
 #include <cstdint>
 #include <string>
 
@@ -36,13 +38,14 @@ public:
     ui::TImage* Image4 = nullptr;
     ui::TLabel* lblVersion = nullptr;
 
-    // Event handlers.
+    // Event handlers: ui/frmPelvane.cpp, but btnApplyClick in overlay/OverlayStyle.cpp.
     void FormCreate(ui::TComponent& Sender);
     void btnCancelClick(ui::TComponent& Sender);
     void btnApplyClick(ui::TComponent& Sender);
     void Image4Click(ui::TComponent& Sender);
     void vantrelLinkLabel1Click(ui::TComponent& Sender);
 
+    // logoff/Logoff.cpp
     void ShowDonation();
     void AddRunOnceDonation();
 
@@ -50,10 +53,13 @@ public:
     void Relayout() override { Realign(measurer_); }
 
 private:
+    // i18n/LanguageChoice.cpp
     void ChooseLanguage();
+    // overlay/OverlayStyle.cpp
     void SetShellIconOverlay();
     void RemoveShellIconOverlay();
     std::string GetIconFileName();
+    // logoff/Logoff.cpp
     void AskForLogout();
     bool ExitWindowsSession(std::uint32_t flags);
 

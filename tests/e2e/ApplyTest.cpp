@@ -126,7 +126,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
              MakeIconFile("old");
              ASSERT_TRUE(::CreateHardLinkW((IconFile() + L".tmp").c_str(), victim.c_str(), nullptr));
          },
-         temp, true, L"apply-refused-hard-link.bmp"},
+         temp, true, L"apply-refused-hard-link.png"},
         {"the icon folder a symbolic link",
          [](const std::wstring&, const std::wstring& elsewhere) {
              ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
@@ -137,7 +137,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
                  return ::GetFileAttributesW(IconFolder().c_str()) != INVALID_FILE_ATTRIBUTES;
              }));
          },
-         IconFolder(), false, L"apply-refused-folder-link.bmp"},
+         IconFolder(), false, L"apply-refused-folder-link.png"},
         {"the icon folder another user's",
          [](const std::wstring&, const std::wstring&) {
              MakeIconFile("old");
@@ -146,7 +146,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
              ASSERT_TRUE(test::RunUnix({"/bin/chown", "nobody", *folder}, [] { return test::OwnerOf(IconFolder()) == "S-1-5-7"; }))
                  << "Wine reads another Unix user's folder as owned by S-1-5-7";
          },
-         IconFolder(), true, L"apply-refused-owner.bmp"},
+         IconFolder(), true, L"apply-refused-owner.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

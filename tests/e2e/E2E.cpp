@@ -46,6 +46,27 @@ std::string Setting(const char* name)
     return address;
 }
 
+namespace {
+
+// The build's web addresses come from the environment (ctest passes them):
+// without one, no test runs and the failure names what is missing.
+class SettingsPresent : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string missing;
+        for (const char* name : {"PELVANE_HOME_PAGE", "PELVANE_DONATION_PAGE"}) {
+            char value[2] = {};
+            if (::GetEnvironmentVariableA(name, value, sizeof(value)) == 0) missing += std::string(missing.empty() ? "" : ", ") + name;
+        }
+        if (!missing.empty()) GTEST_FAIL() << "not set in the environment: " << missing << " (ctest passes the build's settings)";
+    }
+};
+
+[[maybe_unused]] const auto* const kSettingsPresent = ::testing::AddGlobalTestEnvironment(new SettingsPresent);
+
+}  // namespace
+
 std::vector<std::string> AddressesAfter(std::size_t count)
 {
     for (int i = 0; i < 100 && RecordedAddresses().size() < count; ++i) ::Sleep(100);

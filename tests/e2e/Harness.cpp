@@ -8,6 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+
+#include <wincodec.h>
 
 namespace pelvane::e2e {
 
@@ -504,24 +507,93 @@ int ScreenImage::Count(const RECT& rect, COLORREF color) const
     return count;
 }
 
-void ScreenImage::Save(const std::wstring& path) const
+namespace {
+
+// An owned COM interface.
+template <typename T>
+struct ComReleaser {
+    void operator()(T* object) const { object->Release(); }
+};
+template <typename T>
+using Com = std::unique_ptr<T, ComReleaser<T>>;
+
+struct ComApartment {
+    ComApartment() : initialised(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment()
+    {
+        if (initialised) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    bool initialised;
+};
+
+// PELVANE_SCREENSHOTS, else screenshots\e2e in the folder above the driver's
+// build folder: build\screenshots\e2e beside tools/run's screenshot.
+std::wstring PictureFolder()
 {
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = width_;
-    header.biHeight = height_;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + bits_.size());
-    std::ofstream out(Narrow(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
-    out.write(reinterpret_cast<const char*>(bits_.data()), static_cast<std::streamsize>(bits_.size()));
+    wchar_t path[MAX_PATH + 1] = {};
+    std::wstring folder;
+    if (::GetEnvironmentVariableW(L"PELVANE_SCREENSHOTS", path, MAX_PATH) && *path) {
+        folder = path;
+    } else {
+        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        folder = path;
+        for (int level = 0; level < 2; ++level) folder.erase(std::min(folder.find_last_of(L'\\'), folder.size()));
+        folder += L"\\screenshots\\e2e";
+    }
+    const int made = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
+        ADD_FAILURE() << "cannot make the pictures' folder " << Narrow(folder) << ": error " << made;
+    }
+    return folder;
 }
 
-void Screenshot(const std::wstring& path) { ScreenImage::Capture().Save(path); }
+}  // namespace
+
+// Encoded by the system's imaging component (WIC): a screen as PNG takes about 13 KB, as a bitmap 2.3 MB.
+void ScreenImage::Save(const std::wstring& name) const
+{
+    const std::wstring path = PictureFolder() + L"\\" + name;
+    const bool png = name.size() > 4 && ::lstrcmpiW(name.c_str() + name.size() - 4, L".png") == 0;
+    const ComApartment apartment;
+    HRESULT result = S_OK;
+    const auto step = [&result](HRESULT next) { return SUCCEEDED(result = next); };
+
+    IWICImagingFactory* rawFactory = nullptr;
+    IWICStream* rawStream = nullptr;
+    IWICBitmapEncoder* rawEncoder = nullptr;
+    IWICBitmapFrameEncode* rawFrame = nullptr;
+    IPropertyBag2* rawOptions = nullptr;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    const UINT stride = static_cast<UINT>((width_ * 3 + 3) & ~3);
+    bool saved = step(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                         reinterpret_cast<void**>(&rawFactory)));
+    const Com<IWICImagingFactory> factory(rawFactory);
+    saved = saved && step(factory->CreateStream(&rawStream));
+    const Com<IWICStream> stream(rawStream);
+    saved = saved && step(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE));
+    saved = saved && step(factory->CreateEncoder(png ? GUID_ContainerFormatPng : GUID_ContainerFormatBmp, nullptr, &rawEncoder));
+    const Com<IWICBitmapEncoder> encoder(rawEncoder);
+    saved = saved && step(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache));
+    saved = saved && step(encoder->CreateNewFrame(&rawFrame, &rawOptions));
+    const Com<IWICBitmapFrameEncode> frame(rawFrame);
+    const Com<IPropertyBag2> options(rawOptions);
+    saved = saved && step(frame->Initialize(options.get()));
+    saved = saved && step(frame->SetSize(static_cast<UINT>(width_), static_cast<UINT>(height_)));
+    saved = saved && step(frame->SetPixelFormat(&format)) && format == GUID_WICPixelFormat24bppBGR;
+    // The rows are kept bottom-up; the encoder takes them top-down.
+    for (LONG y = height_ - 1; saved && y >= 0; --y) {
+        auto* row = const_cast<BYTE*>(bits_.data() + static_cast<std::size_t>(y) * stride);
+        saved = step(frame->WritePixels(1, stride, stride, row));
+    }
+    saved = saved && step(frame->Commit()) && step(encoder->Commit());
+    if (!saved) {
+        ADD_FAILURE() << "cannot save the picture " << Narrow(path) << ": HRESULT 0x" << std::hex
+                      << static_cast<unsigned long>(result);
+    }
+}
+
+void Screenshot(const std::wstring& name) { ScreenImage::Capture().Save(name); }
 
 }  // namespace pelvane::e2e

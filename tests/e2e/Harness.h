@@ -109,7 +109,9 @@ public:
     COLORREF At(LONG x, LONG y) const;   // screen coordinates; black outside
     // How many pixels of the rectangle (screen coordinates) have exactly this colour.
     int Count(const RECT& rect, COLORREF color) const;
-    void Save(const std::wstring& path) const;   // a 24-bit bitmap file
+    // Into the pictures' folder, build\screenshots\e2e (or PELVANE_SCREENSHOTS):
+    // name.png a PNG file, any other name a 24-bit bitmap file.
+    void Save(const std::wstring& name) const;
     LONG Width() const { return width_; }
     LONG Height() const { return height_; }
 
@@ -118,7 +120,7 @@ private:
     std::vector<std::uint8_t> bits_;   // bottom-up rows of blue, green, red
 };
 
-// The screen as a 24-bit bitmap file, for a person to look at.
-void Screenshot(const std::wstring& path);
+// The screen as a picture file for a person to look at, saved as above.
+void Screenshot(const std::wstring& name);
 
 }  // namespace pelvane::e2e

@@ -158,7 +158,7 @@ TEST_F(Icon, TheCaptionShowsTheMark)
     const RECT caption = {window.left, window.top, window.left + 2 * ::GetSystemMetrics(SM_CXSMICON), client.y};
     // A 16-pixel disc is about 200 pixels, most of them the plain blue.
     EXPECT_GT(MarkPixels(caption), 100);
-    Screenshot(L"pelvane-icon.bmp");
+    Screenshot(L"pelvane-icon.png");
 }
 
 // Whether the screen shows the image's opaque pixels unchanged with its top left corner at `at`.

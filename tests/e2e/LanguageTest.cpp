@@ -40,7 +40,7 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
         EXPECT_GE(stack[i].rect.top, stack[i - 1].rect.bottom) << Narrow(stack[i].text) << " overlaps";
     }
     EXPECT_EQ(stack.back().rect.bottom, 528 - 10) << "the link stays 10 above the lower edge";
-    Screenshot(L"pelvane-german.bmp");
+    Screenshot(L"pelvane-german.png");
 
     app.Click(app.Find(L"Anwenden").window);
     HWND question = app.WaitForDialog(L"Bestätigung");

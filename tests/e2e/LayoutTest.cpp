@@ -110,7 +110,7 @@ TEST_F(Layout, ControlsStackWithTheRealLineHeightsAndCarryTheirFonts)
         EXPECT_EQ(fonts.at(control.window).height, -13);
     }
     EXPECT_EQ(::SendMessageW(app.Find(L"Arrow").window, BM_GETCHECK, 0, 0), BST_CHECKED);
-    Screenshot(L"pelvane-english.bmp");
+    Screenshot(L"pelvane-english.png");
 }
 
 // The fonts Wine ships, which its window frames and Tahoma texts need, are in the prefix.

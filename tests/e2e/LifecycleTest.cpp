@@ -15,7 +15,7 @@ TEST_F(Lifecycle, ShowsOneWindowCaptionedPelvane)
     EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
     EXPECT_TRUE(app.FindIf(L"Apply"));
     EXPECT_TRUE(app.FindIf(L"Cancel"));
-    Screenshot(L"pelvane-window.bmp");
+    Screenshot(L"pelvane-window.png");
 }
 
 struct CloseWay {

@@ -82,7 +82,7 @@ TEST_P(WithoutSkin, OpensShowsNoMessageAndClosesWithExitCodeZero)
     } else {
         EXPECT_EQ(colours.size(), 1u) << "the logo's place stays empty";
     }
-    Screenshot(L"pelvane-" + std::wstring(run.name, run.name + std::strlen(run.name)) + L".bmp");
+    Screenshot(L"pelvane-" + std::wstring(run.name, run.name + std::strlen(run.name)) + L".png");
     app.Click(app.Find(L"Cancel").window);
     ASSERT_TRUE(app.WaitForExit());
     EXPECT_EQ(app.ExitCode(), 0u);

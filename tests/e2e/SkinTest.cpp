@@ -201,7 +201,7 @@ TEST_F(Skin, WhiteContentGreyFrameWhiteCaptionAndButtonsInThePalette)
 {
     App app;
     ASSERT_TRUE(app.Window());
-    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-english.bmp");
+    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-english.png");
 }
 
 // The calls of DwmSetWindowAttribute that a message sent to the window makes,
@@ -248,13 +248,13 @@ TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)
 
     app.MouseTo(Centre(rect));
     ScreenImage screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-button-hot.bmp");
+    screen.Save(L"pelvane-button-hot.png");
     EXPECT_GE(screen.Count(rect, kAccent), rect.right - rect.left) << "hot: the accent border";
     EXPECT_EQ(screen.Count(inner, kSelection), 0);
 
     app.MouseButton(Centre(rect), true);
     screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-button-pressed.bmp");
+    screen.Save(L"pelvane-button-pressed.png");
     const LONG area = (inner.right - inner.left) * (inner.bottom - inner.top);
     EXPECT_GE(screen.Count(inner, kSelection), area / 2) << "pressed: light blue";
     EXPECT_GE(screen.Count(rect, kText), 10);
@@ -266,7 +266,7 @@ TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)
     EXPECT_EQ(app.Focused(), cancel);
     ParkPointer(app);
     screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-button-focused.bmp");
+    screen.Save(L"pelvane-button-focused.png");
     EXPECT_GE(screen.Count(rect, kAccent), 20) << "focused: the cue";
     EXPECT_EQ(screen.Count(inner, kSelection), 0);
     EXPECT_EQ(screen.Count(ScreenRectOf(apply), kAccent), 0) << "the cue went with the focus";
@@ -274,7 +274,7 @@ TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)
     ::EnableWindow(cancel, FALSE);
     ::Sleep(300);
     screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-button-disabled.bmp");
+    screen.Save(L"pelvane-button-disabled.png");
     EXPECT_EQ(screen.Count(rect, kText), 0) << "disabled: a lighter caption";
     EXPECT_EQ(screen.Count(rect, kAccent), 0) << "disabled: no cue";
     EXPECT_LT(screen.Count(inner, kWhite), (inner.right - inner.left) * (inner.bottom - inner.top)) << "a caption";
@@ -322,7 +322,7 @@ TEST_F(Skin, ControlsStayRealButtonsAndRadioButtonsWithTheirChecks)
     app.Click(small);
     ParkPointer(app);
     screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-radio-small-arrow.bmp");
+    screen.Save(L"pelvane-radio-small-arrow.png");
     EXPECT_EQ(Hex(mark(screen, small)), Hex(checked));
     EXPECT_EQ(Hex(mark(screen, arrow)), Hex(unchecked));
     EXPECT_EQ(::SendMessageW(small, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -384,7 +384,7 @@ TEST_F(Focus, ComesBackToTheControlThatHadItWhenTheWindowIsActivatedAgain)
         ParkPointer(app);
         EXPECT_GE(ScreenImage::Capture().Count(ScreenRectOf(expected), kAccent), 20) << "and it is marked";
     }
-    Screenshot(L"pelvane-focus-back.bmp");
+    Screenshot(L"pelvane-focus-back.png");
     app.Key(VK_RETURN);
     ASSERT_TRUE(app.WaitForExit()) << "Enter pressed the focused \"Cancel\"";
     EXPECT_EQ(app.ExitCode(), 0u);
@@ -440,7 +440,7 @@ TEST_F(SkinnedFrame, DraggingTheCaptionMovesTheWindow)
     EXPECT_EQ(after.client.bottom - after.client.top, 528);
     ParkPointer(app);
     const ScreenImage screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-dragged.bmp");
+    screen.Save(L"pelvane-dragged.png");
     EXPECT_TRUE(IsPaletteGrey(screen.At(after.window.left, Centre(after.window).y))) << "the frame moved with it";
     EXPECT_GE(screen.Count(after.closeBox, kText), 4);
 }
@@ -452,7 +452,7 @@ TEST_F(SkinnedFrame, AltSpaceAndARightClickOnTheCaptionOpenTheSystemMenu)
     app.Key(VK_SPACE, false, true);
     HWND menu = app.WaitForClass(L"#32768");
     EXPECT_TRUE(menu) << "Alt+Space";
-    Screenshot(L"pelvane-system-menu.bmp");
+    Screenshot(L"pelvane-system-menu.png");
     app.Key(VK_ESCAPE);
     app.Key(VK_ESCAPE);
     EXPECT_TRUE(App::WaitUntilGone(menu, 2000));
@@ -480,12 +480,12 @@ TEST_F(SkinnedFrame, TheCloseBoxIsHotAndPressedAndClosesOnAClickOnly)
     const COLORREF normal = ScreenImage::Capture().At(fill.x, fill.y);
     app.MouseTo(centre);
     ScreenImage screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-close-hot.bmp");
+    screen.Save(L"pelvane-close-hot.png");
     const COLORREF hot = screen.At(fill.x, fill.y);
     EXPECT_NE(Hex(hot), Hex(normal)) << "hot";
     app.MouseButton(centre, true);
     screen = ScreenImage::Capture();
-    screen.Save(L"pelvane-close-pressed.bmp");
+    screen.Save(L"pelvane-close-pressed.png");
     const COLORREF pressed = screen.At(fill.x, fill.y);
     EXPECT_NE(Hex(pressed), Hex(hot)) << "pressed";
     EXPECT_NE(Hex(pressed), Hex(normal));
@@ -507,7 +507,7 @@ TEST_F(GermanSkin, DrawnInTheSameSkinAsEnglish)
     App app;
     ASSERT_TRUE(app.Window());
     ASSERT_TRUE(app.FindIf(L"Anwenden")) << "the German window";
-    ExpectSkinnedWindow(app, L"Anwenden", L"Abbrechen", L"pelvane-skin-german.bmp");
+    ExpectSkinnedWindow(app, L"Anwenden", L"Abbrechen", L"pelvane-skin-german.png");
 }
 
 }  // namespace
