@@ -19,6 +19,7 @@
 #include <gdiplus.h>
 
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr const wchar_t* kPictureNames[] = {L"LOGO", L"ARROW", L"SMALLARROW", L"
 std::pair<const void*, DWORD> Resource(const wchar_t* name)
 {
     HMODULE self = ::GetModuleHandleW(nullptr);
-    HRSRC found = ::FindResourceW(self, name, MAKEINTRESOURCEW(10));   // RT_RCDATA
+    HRSRC found = ::FindResourceW(self, name, RT_RCDATA);
     HGLOBAL loaded = found ? ::LoadResource(self, found) : nullptr;
     if (!loaded) return {nullptr, 0};
     return {::LockResource(loaded), ::SizeofResource(self, found)};
