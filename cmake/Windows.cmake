@@ -13,6 +13,7 @@ configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvan
 add_executable(Pelvane WIN32
     app/win32/Main.cpp
     app/win32/Terminate.cpp
+    app/win32/LibraryErrors.cpp
     ui/win32/FormView.cpp
     ui/win32/Gdiplus.cpp
     ui/win32/SkinPainting.cpp

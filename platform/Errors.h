@@ -3,19 +3,24 @@
 // window shows; only the system's own message text inside some of them follows
 // the operating system's language.
 #include <memory>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace pelvane {
 
-class Exception : public std::runtime_error {
+// On std::exception with its own text: the standard library's error classes
+// would bring its second string implementation into the exe.
+class Exception : public std::exception {
 public:
     explicit Exception(const std::string& message, std::shared_ptr<const Exception> inner = nullptr)
-        : std::runtime_error(message), inner_(std::move(inner)) {}
-    std::string Message() const { return what(); }
+        : message_(std::make_shared<const std::string>(message)), inner_(std::move(inner)) {}
+    const char* what() const noexcept override { return message_->c_str(); }
+    std::string Message() const { return *message_; }
     const Exception* Inner() const { return inner_.get(); }
 
 private:
+    // Shared, so copying an exception cannot throw.
+    std::shared_ptr<const std::string> message_;
     std::shared_ptr<const Exception> inner_;
 };
 

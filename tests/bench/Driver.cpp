@@ -1,18 +1,21 @@
-// Measures Pelvane.exe against the floor program from inside the same Wine
-// prefix. Each run starts a program, waits until its window is shown and has
-// painted (the thread answers a message again), optionally checks a radio
-// button, clicks "Apply" and waits until the question is shown and painted;
-// then it reads the peak working set and ends the process, so the question is
-// never answered: no log-off, no web page.
+// Measures Pelvane.exe against the floor program, in its two modes, from
+// inside the same Wine prefix. Each run starts a program, waits until its
+// window is shown and has painted (the thread answers a message again),
+// optionally checks a radio button, clicks "Apply" and waits until the question
+// is shown and painted; then it reads the peak working set and ends the
+// process, so the question is never answered: no log-off, no web page. The
+// clicks are posted to the buttons (BM_CLICK): real mouse input costs both
+// programs the same tens of milliseconds under Wine and flattens the ratio.
 //
 // usage: bench_driver RUNS WARMUPS OUT.tsv PELVANE.exe FLOOR.exe
-// OUT.tsv: one line per measured run: program, pair, start ms, apply ms, peak bytes.
+// OUT.tsv: one line per measured run: program, round, start ms, apply ms, peak bytes.
 #include <windows.h>
 #include <psapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,23 +95,11 @@ HWND Child(HWND main, const wchar_t* text)
     return search.found;
 }
 
-// A real mouse click at the control's centre, the position travelling with it.
+// A click as the button itself makes one from BM_CLICK, posted so that it
+// reaches the button through its thread's queue.
 void Click(HWND control)
 {
-    RECT rect;
-    ::GetWindowRect(control, &rect);
-    const int width = ::GetSystemMetrics(SM_CXSCREEN);
-    const int height = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = static_cast<LONG>(((rect.left + rect.right) / 2 * 65536LL + width / 2) / width);
-        input.mi.dy = static_cast<LONG>(((rect.top + rect.bottom) / 2 * 65536LL + height / 2) / height);
-        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    }
-    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-    ::SendInput(3, inputs, sizeof(INPUT));
+    if (!::PostMessageW(control, BM_CLICK, 0, 0)) Fail(L"cannot post a click");
 }
 
 // The class of a task dialog's window, as of every dialog box.
@@ -122,9 +113,10 @@ struct Figures {
 
 class Process {
 public:
-    explicit Process(const std::wstring& exe)
+    Process(const std::wstring& exe, const wchar_t* arguments)
     {
         std::wstring command = L"\"" + exe + L"\"";
+        if (*arguments) command += std::wstring(L" ") + arguments;
         const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
@@ -149,12 +141,11 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
-Figures Measure(const std::wstring& exe, const wchar_t* className, const wchar_t* radio)
+Figures Measure(const std::wstring& exe, const wchar_t* arguments, const wchar_t* className, const wchar_t* radio)
 {
-    ::SetCursorPos(0, 0);
     Figures figures;
     const double started = Now();
-    Process process(exe);
+    Process process(exe, arguments);
     HWND main = WaitForWindow(process.Id(), className, nullptr, 30000);
     if (!main) Fail(L"no window from " + exe);
     figures.startMs = Now() - started;
@@ -260,19 +251,23 @@ int wmain(int argc, wchar_t** argv)
     struct Program {
         const char* name;
         std::wstring exe;
+        const wchar_t* arguments;
         const wchar_t* className;
         const wchar_t* radio;
     };
-    const Program programs[] = {{"pelvane", argv[4], L"TfrmPelvane", L"Small Arrow"}, {"floor", argv[5], L"PelvaneFloor", nullptr}};
+    const Program programs[] = {{"pelvane", argv[4], L"", L"TfrmPelvane", L"Small Arrow"},
+                                {"floor", argv[5], L"", L"PelvaneFloor", nullptr},
+                                {"plain", argv[5], L"plain", L"PelvaneFloor", nullptr}};
+    constexpr int kPrograms = static_cast<int>(std::size(programs));
     try {
         const AppliedState state;
         FILE* out = _wfopen(argv[3], L"w");
         if (!out) Fail(std::wstring(L"cannot write ") + argv[3]);
-        for (int pair = -warmups; pair < runs; ++pair) {
-            // ABBA: which one goes first alternates, so a drift of the machine weighs on both.
-            for (int turn = 0; turn < 2; ++turn) {
-                const Program& program = programs[(turn + (pair & 1)) % 2];
-                const Figures figures = Measure(program.exe, program.className, program.radio);
+        for (int pair = -warmups; pair < runs; ++pair) {   // a round: one run of each program
+            // Which one goes first turns from round to round, so a drift of the machine weighs on all.
+            for (int turn = 0; turn < kPrograms; ++turn) {
+                const Program& program = programs[(turn + pair + warmups) % kPrograms];
+                const Figures figures = Measure(program.exe, program.arguments, program.className, program.radio);
                 ::Sleep(200);
                 if (pair < 0) continue;
                 std::fprintf(out, "%s\t%d\t%.2f\t%.2f\t%lu\n", program.name, pair, figures.startMs, figures.applyMs,

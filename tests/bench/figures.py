@@ -1,6 +1,8 @@
 """The benchmark's figures from the driver's runs: medians of each program and
-the median of the ratios of runs paired one by one, plus the exe's bytes
-outside its resources (file size less the raw size of .rsrc).
+the median of the ratios of runs paired one by one (Pelvane against the floor
+that does the required work; the plain floor's beside them for reference),
+plus the exe's bytes outside its resources (file size less the raw size of
+.rsrc).
 
 usage: figures.py RUNS.tsv PELVANE.exe FLOOR.exe FIGURES.md
 """
@@ -9,7 +11,7 @@ import struct
 import sys
 from pathlib import Path
 
-GOALS = {"start": 1.15, "peak": 1.15, "apply": 1.5}
+GOALS = {"start": 1.15, "peak": 1.15, "apply": 1.15}
 OUTSIDE_GOAL = 256 * 1024
 
 
@@ -39,31 +41,40 @@ def main():
     for line in runs_file.read_text().splitlines():
         program, pair, start, apply, peak = line.split("\t")
         runs.setdefault(program, {})[int(pair)] = {"start": float(start), "apply": float(apply), "peak": int(peak)}
-    pairs = sorted(set(runs["pelvane"]) & set(runs["floor"]))
-    if not pairs:
-        raise SystemExit("no paired runs")
+    rounds = sorted(set(runs["pelvane"]) & set(runs["floor"]) & set(runs["plain"]))
+    if not rounds:
+        raise SystemExit("no complete rounds")
+
+    def compared(key, other):
+        mine = [runs["pelvane"][r][key] for r in rounds]
+        theirs = [runs[other][r][key] for r in rounds]
+        ratios = [a / b for a, b in zip(mine, theirs)]
+        return statistics.median(mine), statistics.median(theirs), ratios
 
     rows = []
     for key, label, unit, scale, digits in (("start", "start to visible window", "ms", 1, 1),
                                             ("peak", "peak working set", "KiB", 1 / 1024, 0),
                                             ("apply", "\"Apply\" (Small Arrow) to the question shown", "ms", 1, 1)):
-        mine = [runs["pelvane"][p][key] for p in pairs]
-        theirs = [runs["floor"][p][key] for p in pairs]
-        ratios = [a / b for a, b in zip(mine, theirs)]
+        mine, floor_median, ratios = compared(key, "floor")
+        _, plain_median, plain_ratios = compared(key, "plain")
         ratio = statistics.median(ratios)
-        rows.append((label, f"{statistics.median(mine) * scale:,.{digits}f} {unit}",
-                     f"{statistics.median(theirs) * scale:,.{digits}f} {unit}",
+        rows.append((label, f"{mine * scale:,.{digits}f} {unit}", f"{floor_median * scale:,.{digits}f} {unit}",
                      f"{ratio:.2f} × ({min(ratios):.2f} to {max(ratios):.2f})", f"≤ {GOALS[key]} ×",
-                     "met" if ratio <= GOALS[key] else "not met"))
+                     "met" if ratio <= GOALS[key] else "not met",
+                     f"{plain_median * scale:,.{digits}f} {unit}", f"{statistics.median(plain_ratios):.2f} ×"))
     outside = outside_resources(pelvane)
-    rows.append(("bytes outside resources", f"{outside:,}", f"{outside_resources(floor):,}", "",
-                 f"≤ {OUTSIDE_GOAL:,}", "met" if outside <= OUTSIDE_GOAL else "not met"))
+    floor_outside = outside_resources(floor)
+    rows.append(("bytes outside resources", f"{outside:,}", f"{floor_outside:,}", "",
+                 f"≤ {OUTSIDE_GOAL:,}", "met" if outside <= OUTSIDE_GOAL else "not met", f"{floor_outside:,}", ""))
 
-    header = ("Figure", "Pelvane.exe (median)", "floor (median)", "paired ratio, median (range)", "goal", "")
+    header = ("Figure", "Pelvane.exe (median)", "floor (median)", "paired ratio, median (range)", "goal", "",
+              "plain floor (median)", "ratio to the plain floor")
     table = [header, ("---",) * len(header)] + rows
     text = "\n".join("| " + " | ".join(row) + " |" for row in table)
-    note = (f"{len(pairs)} paired runs of each under Wine after a warm-up, one run of tools/bench on a shared machine; "
-            "the exe is build/windows/Pelvane.exe without symbols.")
+    note = (f"{len(rounds)} rounds of one run of each under Wine after a warm-up, one run of tools/bench on a shared "
+            "machine; the exe is build/windows/Pelvane.exe without symbols. The floor does the work Pelvane's features "
+            "need (pictures decoded through GDI+ and drawn, the durable icon write, the registry value, a task dialog "
+            "with custom buttons and its callback); the plain floor (Floor.exe plain) does none of it.")
     figures_file.write_text(f"# Benchmark figures\n\n{note}\n\n{text}\n")
     print(text)
     print(f"\n{note}\nWritten to {figures_file}")
