@@ -51,7 +51,7 @@ public:
 
 private:
     void ChooseLanguage();
-    void SetShellIconOverlay();
+    void SetShellIconOverlay(const std::string& path);
     void RemoveShellIconOverlay();
     std::string GetIconFileName();
     void AskForLogout();

@@ -21,6 +21,9 @@ public:
     // code of Success lets those calls pass, so that a later one can fail.
     void Fail(const std::string& operation, Status code, int times = -1);
     void ClearFailures() { failures_.clear(); }
+    // Called with the API name as each operation starts, before a failure is
+    // injected: what another process does meanwhile.
+    std::function<void(const std::string& operation)> during;
 
     // ---- registry. Paths are "HKLM\\..." or "HKCU\\..." as stored, after the
     // 32-bit view's redirection (HKLM\\Software\\Wow6432Node\\...).
@@ -54,7 +57,12 @@ public:
     void PutFile(const std::string& path, std::vector<std::uint8_t> bytes);
     const std::vector<std::uint8_t>* FileBytes(const std::string& path) const;   // through links
     void SetReadOnly(const std::string& path, bool readOnly = true);
-    void HoldOpen(const std::string& path, bool held = true);   // as by another process, sharing nothing
+    // As by another process that reads and writes it, sharing `share` (file::Share...).
+    void HoldOpen(const std::string& path, bool held = true, std::uint32_t share = 0);
+    // MoveFileExW by another process: refused while a handle that does not
+    // share deletion is open on `from` (a folder's, only with data access).
+    Status MoveAsUser(const std::string& from, const std::string& to);
+    bool renameInfoExAvailable = true;   // false: a system before FileRenameInfoEx (Vista to 10 1511, Wine)
     void DenyFolder(const std::string& path);                   // nothing may be created inside it
     void AddLink(const std::string& path, const std::string& target);       // a symbolic link or junction
     void AddHardLink(const std::string& path, const std::string& existing);
@@ -128,6 +136,9 @@ public:
     Status FlushFileBuffers(Handle file) override;
     Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
     Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
+    Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) override;
+    Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
+    Status GetFinalPathNameByHandle(Handle file, std::string& path) override;
     Status CloseHandle(Handle handle) override;
     Status DeleteFile(const std::string& path) override;
     Status GetSecurityInfo(Handle object, std::string& owner) override;
@@ -172,6 +183,7 @@ private:
         std::vector<std::uint8_t> bytes;
         bool readOnly = false;
         bool heldOpen = false;
+        std::uint32_t heldShare = 0;
         bool denied = false;      // a folder nothing may be created in
         std::string target;       // a link's target
         bool folderLink = false;  // a link made to a folder
@@ -186,6 +198,8 @@ private:
         std::shared_ptr<Node> node;
         std::string path;   // canonical, of the entry it was opened by
         std::uint32_t access;
+        std::uint32_t share = 0;
+        bool deletePending = false;
     };
 
     std::optional<Status> Injected(const std::string& operation);
@@ -204,6 +218,10 @@ private:
     std::uint32_t AttributesOf(const Node& node) const;
     std::uint32_t LinksTo(const Node& node) const;
     bool IsOpen(const Node& node) const;
+    // Whether the handles open on `node` (but `except`) refuse an open with `access` and `share`.
+    bool ShareConflict(const Node& node, std::uint32_t access, std::uint32_t share, Handle except = 0) const;
+    std::string SpelledPath(const std::string& canonical) const;
+    Status Rename(Handle handle, const std::string& to, bool replaceIfExists, bool posixSemantics);
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
     std::map<std::string, Key> keys_;                 // by canonical path
@@ -214,7 +232,8 @@ private:
     std::set<Handle> tokens_;
     std::map<std::string, std::vector<std::uint8_t>> versionResources_;   // by canonical path
     Handle nextHandle_ = 0x1000;
-    std::optional<bool> gdiplusStarted_;   // decided by the first check, as the library stays loaded
+    std::optional<bool> gdiplusStarted_;
+    bool inDuring_ = false;   // decided by the first check, as the library stays loaded
 };
 
 }  // namespace pelvane::platform

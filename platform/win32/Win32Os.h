@@ -33,6 +33,9 @@ public:
     Status FlushFileBuffers(Handle file) override;
     Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
     Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
+    Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) override;
+    Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
+    Status GetFinalPathNameByHandle(Handle file, std::string& path) override;
     Status CloseHandle(Handle handle) override;
     Status DeleteFile(const std::string& path) override;
     Status GetSecurityInfo(Handle object, std::string& owner) override;
