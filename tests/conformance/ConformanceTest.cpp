@@ -505,47 +505,47 @@ TEST_F(Conformance, AFolderLinkReadsAsAReparsePointByItsName)
     EXPECT_EQ(os().GetFileAttributes(target) & file::AttributeReparsePoint, 0u);
 }
 
+// Where the system predates FileRenameInfoEx it refuses that class with
+// InvalidParameter and changes nothing.
 TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
 {
     const std::string folder = world->ScratchFolder();
-    world->PutFile(folder + "\\target.ico", "old");
-    Handle raw = 0;
-    ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
-                              file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
-              err::Success);
-    std::uint32_t written = 0;
-    const std::string text = "new";
-    os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
-    EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
-    EXPECT_NE(os().SetFileInformationByHandle(raw, folder + "\\target.ico", false), err::Success) << "no replace asked";
-    EXPECT_EQ(os().SetFileInformationByHandle(raw, folder + "\\target.ico", true), err::Success);
-    EXPECT_EQ(os().CloseHandle(raw), err::Success);
-    EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "new");
-    EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
-}
-
-// Where the system predates FileRenameInfoEx it refuses the class and
-// changes nothing; where it has it, the flags replace the target.
-TEST_F(Conformance, RenameByHandleWithFlagsReplacesOrIsRefusedAsUnknown)
-{
-    const std::string folder = world->ScratchFolder();
-    world->PutFile(folder + "\\target.ico", "old");
-    Handle raw = 0;
-    ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
-                              file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
-              err::Success);
-    const Status status =
-        os().SetFileRenameInfoEx(raw, folder + "\\target.ico", file::RenameReplaceIfExists | file::RenamePosixSemantics);
-    EXPECT_EQ(os().CloseHandle(raw), err::Success);
-    auto files = world->FilesIn(folder);
-    std::sort(files.begin(), files.end());
-    if (status == err::InvalidParameter) {
-        EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "old");
-        EXPECT_EQ(files, (std::vector<std::string>{"new.tmp", "target.ico"}));
-    } else {
-        EXPECT_EQ(status, err::Success);
-        EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "");
-        EXPECT_EQ(files, std::vector<std::string>{"target.ico"});
+    const std::string target = folder + "\\target.ico";
+    const struct {
+        const char* name;
+        std::function<Status(Handle)> rename;
+        bool mayBeUnknown;
+    } cases[] = {
+        {"FileRenameInfo", [&](Handle file) {
+             EXPECT_NE(os().SetFileInformationByHandle(file, target, false), err::Success) << "no replace asked";
+             return os().SetFileInformationByHandle(file, target, true);
+         }, false},
+        {"FileRenameInfoEx", [&](Handle file) {
+             return os().SetFileRenameInfoEx(file, target, file::RenameReplaceIfExists | file::RenamePosixSemantics);
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->PutFile(target, "old");
+        Handle raw = 0;
+        ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
+                                  file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
+                  err::Success);
+        std::uint32_t written = 0;
+        const std::string text = "new";
+        os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
+        EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
+        const Status status = c.rename(raw);
+        if (c.mayBeUnknown && status == err::InvalidParameter) {
+            EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::Success);
+            EXPECT_EQ(os().CloseHandle(raw), err::Success);
+            EXPECT_EQ(world->ReadFile(target), "old");
+        } else {
+            EXPECT_EQ(status, err::Success);
+            EXPECT_EQ(os().CloseHandle(raw), err::Success);
+            EXPECT_EQ(world->ReadFile(target), "new");
+        }
+        EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
     }
 }
 
