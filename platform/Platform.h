@@ -196,8 +196,10 @@ public:
     virtual Status CloseHandle(Handle handle) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
     // advapi32 security of an open file or folder: GetSecurityInfo asks for
-    // its owner; SetSecurityInfo gives it `dacl` as a protected DACL.
-    virtual Status GetSecurityInfo(Handle object, std::string& owner) = 0;
+    // its owner and, given `dacl`, its DACL too, which reads as nothing unless
+    // it is protected and allows only; SetSecurityInfo gives it `dacl` as a
+    // protected DACL.
+    virtual Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) = 0;
     virtual Status SetSecurityInfo(Handle object, const Dacl& dacl) = 0;
     virtual std::string GetFullPathName(const std::string& path) = 0;
     virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break

@@ -93,7 +93,7 @@ private:
             if (status != err::Success) RaiseCreateError(os_, level, status);
             FileHandle folder(os_, raw);
             std::string owner;
-            status = os_.GetSecurityInfo(folder.Get(), owner);
+            status = os_.GetSecurityInfo(folder.Get(), owner, nullptr);
             if (status != err::Success) RaiseCreateError(os_, level, status);
             baseOwner_ = owner;
         }
@@ -114,7 +114,11 @@ constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::S
 // its parent is held already (or is the system's base), and what the name
 // leads to afterwards is checked like any level. `base`: the folder to make
 // first when even the parent is missing, or nothing.
-Handle HoldFolderLevel(Os& os, const std::string& level, const Dacl* ownDacl, const std::string& base,
+struct HeldLevel {
+    Handle handle = 0;
+    std::optional<Dacl> dacl;   // the file's own folder's protected DACL as found
+};
+HeldLevel HoldFolderLevel(Os& os, const std::string& level, const Dacl* ownDacl, const std::string& base,
                        TrustedOwners& owners)
 {
     // Wine shows a link to a folder through its name only; Windows through both.
@@ -141,10 +145,11 @@ Handle HoldFolderLevel(Os& os, const std::string& level, const Dacl* ownDacl, co
     if (status != err::Success) RaiseCreateError(os, level, status);
     if (!IsPlainFolder(info.attributes)) RaiseCreateError(os, level, err::AccessDenied);
     std::string owner;
-    status = os.GetSecurityInfo(folder.Get(), owner);
+    std::optional<Dacl> dacl;
+    status = os.GetSecurityInfo(folder.Get(), owner, ownDacl ? &dacl : nullptr);
     if (status != err::Success) RaiseCreateError(os, level, status);
     if (!owners.Contains(owner, level)) RaiseCreateError(os, level, err::AccessDenied);
-    return folder.Release();
+    return {folder.Release(), std::move(dacl)};
 }
 
 std::string FinalPathOf(Os& os, Handle handle, const std::string& shown)
@@ -177,7 +182,8 @@ void RemoveStaleFile(Os& os, const std::string& temp, const std::function<std::s
     if (!SameTextAscii(FinalPathOf(os, stale.Get(), temp), folderPath() + "\\" + leaf)) {
         RaiseCreateError(os, temp, err::AccessDenied);
     }
-    const bool planted = info.links != 1 || (info.attributes & (file::AttributeReparsePoint | file::AttributeDirectory)) != 0;
+    const bool planted =
+        info.links != 1 || (info.attributes & (file::AttributeReparsePoint | file::AttributeDirectory)) != 0;
     status = os.SetFileDispositionInfo(stale.Get(), true);
     if (status != err::Success) RaiseCreateError(os, temp, status);
     status = stale.Close();
@@ -269,12 +275,15 @@ TFolderHold TResourceStream::SaveToFile(const std::string& path, std::size_t use
     TFolderHold hold(os_);   // every level stays held until the caller lets go
     for (const std::string& level : levels) {
         const bool own = &level == &levels.back();
-        hold.Add(HoldFolderLevel(os_, level, own ? &AdministratorsFolderDacl() : nullptr,
-                                 &level == &levels.front() ? base : std::string(), owners));
-        if (own) {
-            // Through the handle that lists the folder, so that the
-            // inheritable entries reach what it already holds.
-            const Status status = os_.SetSecurityInfo(hold.Innermost(), AdministratorsFolderDacl());
+        const HeldLevel held = HoldFolderLevel(os_, level, own ? &AdministratorsFolderDacl() : nullptr,
+                                               &level == &levels.front() ? base : std::string(), owners);
+        hold.Add(held.handle);
+        // Through the handle that lists the folder, so that the inheritable
+        // entries reach what it already holds. A folder that has the DACL
+        // already (made so, or set by an earlier save) keeps it: what it held
+        // then inherited it, and the icon comes as a new file that inherits it.
+        if (own && held.dacl != AdministratorsFolderDacl()) {
+            const Status status = os_.SetSecurityInfo(held.handle, AdministratorsFolderDacl());
             if (status != err::Success) RaiseCreateError(os_, level, status);
         }
     }

@@ -35,6 +35,8 @@ std::uint32_t SharesNeeded(std::uint32_t access)
     return needed;
 }
 
+constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::ShareDelete;
+
 bool WantsWrite(std::uint32_t access)
 {
     // KEY_SET_VALUE, KEY_CREATE_SUB_KEY, DELETE, WRITE_DAC, WRITE_OWNER
@@ -424,9 +426,7 @@ Status SimOs::MoveAsUser(const std::string& from, const std::string& to)
     if (!source || !target) return err::CantResolveFileName;
     const auto it = entries_.find(*source);
     if (it == entries_.end()) return err::FileNotFound;
-    if (ShareConflict(*it->second.node, file::Delete, file::ShareRead | file::ShareWrite | file::ShareDelete)) {
-        return err::SharingViolation;
-    }
+    if (ShareConflict(*it->second.node, file::Delete, kShareAll)) return err::SharingViolation;
     if (entries_.contains(*target)) return err::AlreadyExists;
     if (!entries_.contains(ParentOf(*target))) return err::PathNotFound;
     // The entry and everything below it, and the handles opened through them.
@@ -444,7 +444,9 @@ Status SimOs::MoveAsUser(const std::string& from, const std::string& to)
     }
     entries_.merge(moved);
     for (auto& [handle, open] : openFiles_) {
-        if (open.path == *source || open.path.starts_with(*source + "\\")) open.path = *target + open.path.substr(source->size());
+        if (open.path == *source || open.path.starts_with(*source + "\\")) {
+            open.path = *target + open.path.substr(source->size());
+        }
     }
     return err::Success;
 }
@@ -614,8 +616,7 @@ Status SimOs::Rename(Handle handle, const std::string& to, bool replaceIfExists,
         if (replaced.kind == Node::Kind::Folder || replaced.readOnly) return err::AccessDenied;
         // A target open elsewhere is replaced only with POSIX semantics, and
         // only when every handle on it shares deletion.
-        const bool refused = posixSemantics ? ShareConflict(replaced, file::Delete, file::ShareRead | file::ShareWrite | file::ShareDelete, handle)
-                                            : IsOpen(replaced);
+        const bool refused = posixSemantics ? ShareConflict(replaced, file::Delete, kShareAll, handle) : IsOpen(replaced);
         if (refused) return err::AccessDenied;
     }
     auto source = entries_.find(open->second.path);
@@ -679,18 +680,19 @@ Status SimOs::DeleteFile(const std::string& path)
     if (it == entries_.end()) return err::FileNotFound;
     const Node& node = *it->second.node;
     if (node.kind == Node::Kind::Folder || node.readOnly) return err::AccessDenied;
-    if (ShareConflict(node, file::Delete, file::ShareRead | file::ShareWrite | file::ShareDelete)) return err::SharingViolation;
+    if (ShareConflict(node, file::Delete, kShareAll)) return err::SharingViolation;
     entries_.erase(it);
     return err::Success;
 }
 
-Status SimOs::GetSecurityInfo(Handle handle, std::string& owner)
+Status SimOs::GetSecurityInfo(Handle handle, std::string& owner, std::optional<Dacl>* dacl)
 {
     if (auto injected = Injected("GetSecurityInfo")) return *injected;
     auto open = openFiles_.find(handle);
     if (open == openFiles_.end()) return err::InvalidHandle;
     if ((open->second.access & file::ReadControl) == 0) return err::AccessDenied;
     owner = open->second.node->owner;
+    if (dacl) *dacl = open->second.node->dacl;
     return err::Success;
 }
 

@@ -141,7 +141,7 @@ public:
     Status GetFinalPathNameByHandle(Handle file, std::string& path) override;
     Status CloseHandle(Handle handle) override;
     Status DeleteFile(const std::string& path) override;
-    Status GetSecurityInfo(Handle object, std::string& owner) override;
+    Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) override;
     Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;

@@ -299,14 +299,42 @@ Status Win32Os::DeleteFile(const std::string& path)
     return ::DeleteFileW(WideText(path).c_str()) ? err::Success : ::GetLastError();
 }
 
-Status Win32Os::GetSecurityInfo(Handle object, std::string& owner)
+namespace {
+
+// A protected DACL of access-allowed entries as the program writes them;
+// nothing for any other.
+std::optional<Dacl> ProtectedAllowDacl(PSECURITY_DESCRIPTOR descriptor, PACL acl)
+{
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!acl || !::GetSecurityDescriptorControl(descriptor, &control, &revision) || (control & SE_DACL_PROTECTED) == 0) {
+        return std::nullopt;
+    }
+    Dacl entries;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(acl, i, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            return std::nullopt;
+        }
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        entries.push_back({SidText(&allowed->SidStart), allowed->Mask, allowed->Header.AceFlags});
+    }
+    return entries;
+}
+
+}  // namespace
+
+Status Win32Os::GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl)
 {
     PSID sid = nullptr;
+    PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status = ::GetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
-                                           &sid, nullptr, nullptr, nullptr, &descriptor);
+    const DWORD status = ::GetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT,
+                                           OWNER_SECURITY_INFORMATION | (dacl ? DACL_SECURITY_INFORMATION : 0), &sid,
+                                           nullptr, dacl ? &acl : nullptr, nullptr, &descriptor);
     if (status != ERROR_SUCCESS) return status;
     owner = SidText(sid);
+    if (dacl) *dacl = ProtectedAllowDacl(descriptor, acl);
     ::LocalFree(descriptor);
     return err::Success;
 }

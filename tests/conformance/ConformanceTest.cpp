@@ -336,6 +336,12 @@ TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
                               file::FlagBackupSemantics | file::FlagOpenReparsePoint, held),
               err::Success);
     EXPECT_EQ(os().SetSecurityInfo(held, AdministratorsFolderDacl()), err::Success);
+    std::string owner;
+    std::optional<Dacl> dacl;
+    EXPECT_EQ(os().GetSecurityInfo(held, owner, &dacl), err::Success);
+    if (world->KeepsDacls()) {
+        EXPECT_EQ(dacl, AdministratorsFolderDacl()) << "read back as set";
+    }
     os().CloseHandle(held);
     stream.SaveToFile(existing + "\\Pelvane.ico", 1);
     EXPECT_EQ(world->ReadFile(existing + "\\Pelvane.ico"), kBlobText);

@@ -111,7 +111,11 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
          std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"owner not read", [](platform::SimOs& s) { s.Fail("GetSecurityInfo", AccessDenied, 1); },
          std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
-        {"DACL not set", [](platform::SimOs& s) { s.Fail("SetSecurityInfo", AccessDenied, 1); },
+        {"DACL not set", [&](platform::SimOs& s) {
+             s.RemoveTree(kIconFolder);   // made before, inheriting
+             s.PutFile(kIconFile, old);
+             s.Fail("SetSecurityInfo", AccessDenied, 1);
+         },
          std::string("Datei \"") + kIconFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"not flushed", [](platform::SimOs& s) { s.Fail("FlushFileBuffers", platform::err::DiskFull, 1); },
          std::string("Datei \"") + kIconFile + ".tmp\" kann nicht erstellt werden. There is not enough space on the disk."},
@@ -334,25 +338,39 @@ TEST_F(Apply, FolderOwnersThatAreTrusted)
     }
 }
 
+// Given as the folder is made, set through the held handle when the folder
+// was found without it, and left alone when it is already in place.
 TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
 {
     const platform::Dacl expected = {
         {platform::sid::System, 0x1F01FF, 3}, {platform::sid::Administrators, 0x1F01FF, 3}, {platform::sid::Users, 0x1200A9, 3}};
     EXPECT_EQ(AdministratorsFolderDacl(), expected);
+    int sets = 0;
+    os.during = [&](const std::string& operation) { sets += operation == "SetSecurityInfo"; };
     Choose(form->rbtnSmallArrow);
-
-    os.Fail("SetSecurityInfo", AccessDenied, 1);   // no reset: what creation gave shows
-    ClickApply();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFolder +
-                                                   "\" kann nicht erstellt werden. Access is denied."});
-    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "given as the folder is made";
-    EXPECT_FALSE(os.DaclOf(kVendorFolder)) << "the vendor folder inherits";
-
-    os.RemoveTree(kIconFolder);
-    os.AddFolder(kIconFolder);   // made before, inheriting
-    ClickApply();
-    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "reset when found";
-    EXPECT_EQ(Value29(), kIconFile);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        int sets;
+    } cases[] = {
+        {"made here", [] {}, 0},
+        {"found inheriting", [&] {
+             os.RemoveTree(kIconFolder);
+             os.AddFolder(kIconFolder);
+         }, 1},
+        {"found with it", [] {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        sets = 0;
+        ClickApply();
+        EXPECT_EQ(os.DaclOf(kIconFolder), expected);
+        EXPECT_EQ(sets, c.sets);
+        EXPECT_FALSE(os.DaclOf(kVendorFolder)) << "the vendor folder inherits";
+        EXPECT_EQ(Value29(), kIconFile);
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
 }
 
 TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
@@ -374,8 +392,8 @@ TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
 }
 
 // Another process renames each level at every step from the icon folder's
-// DACL (both levels checked by then) to the value's write: every try is
-// refused, as each level is held; afterwards the levels are free again.
+// check (the vendor folder is held by then) to the value's write: every try
+// is refused, as each level is held; afterwards the levels are free again.
 TEST_F(Apply, EveryLevelIsHeldUntilTheValueIsWritten)
 {
     const std::string levels[] = {kVendorFolder, kIconFolder};
@@ -383,7 +401,7 @@ TEST_F(Apply, EveryLevelIsHeldUntilTheValueIsWritten)
     int tries = 0;
     bool holding = false;
     os.during = [&](const std::string& operation) {
-        if (operation == "SetSecurityInfo") holding = true;
+        if (os.OpenFileCount() == 2) holding = true;   // both levels open
         if (!holding) return;
         if (operation == "RegSetValueEx") holding = false;   // the last step tried
         for (const std::string& level : levels) {
