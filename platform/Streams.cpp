@@ -220,7 +220,8 @@ private:
 // Moves the written file over `path` by its handle. Windows 10 replaces with
 // POSIX semantics a file that another process holds open sharing deletion
 // (the shell reading the icon, a scanner); the older rename refuses that, and
-// stays where the newer class is unknown (before Windows 10 1607, and Wine).
+// stays where the newer class is unknown (before Windows 10 1607, and Wine,
+// which replaces an open file either way, so only the simulation shows it).
 Status ReplaceByHandle(Os& os, Handle file, const std::string& path)
 {
     const Status status = os.SetFileRenameInfoEx(file, path, file::RenameReplaceIfExists | file::RenamePosixSemantics);

@@ -59,8 +59,8 @@ public:
     void SetReadOnly(const std::string& path, bool readOnly = true);
     // As by another process that reads and writes it, sharing `share` (file::Share...).
     void HoldOpen(const std::string& path, bool held = true, std::uint32_t share = 0);
-    // MoveFileExW by another process: refused while a handle that does not
-    // share deletion is open on `from` (a folder's, only with data access).
+    // MoveFileExW by another process: refused while a handle on `from` with
+    // data access (for a folder: listing it) does not share deletion.
     Status MoveAsUser(const std::string& from, const std::string& to);
     bool renameInfoExAvailable = true;   // false: a system before FileRenameInfoEx (Vista to 10 1511, Wine)
     void DenyFolder(const std::string& path);                   // nothing may be created inside it
@@ -232,8 +232,8 @@ private:
     std::set<Handle> tokens_;
     std::map<std::string, std::vector<std::uint8_t>> versionResources_;   // by canonical path
     Handle nextHandle_ = 0x1000;
-    std::optional<bool> gdiplusStarted_;
-    bool inDuring_ = false;   // decided by the first check, as the library stays loaded
+    std::optional<bool> gdiplusStarted_;   // decided by the first check, as the library stays loaded
+    bool inDuring_ = false;
 };
 
 }  // namespace pelvane::platform

@@ -279,7 +279,7 @@ Status Win32Os::SetFileDispositionInfo(Handle file, bool deleteFile)
 Status Win32Os::GetFinalPathNameByHandle(Handle file, std::string& path)
 {
     const auto handle = reinterpret_cast<HANDLE>(file);
-    DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (needed == 0) return ::GetLastError();
     std::wstring name(needed, L'\0');
     const DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
