@@ -107,19 +107,21 @@ private:
 
 constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::ShareDelete;
 
+struct HeldLevel {
+    Handle handle = 0;
+    std::optional<Dacl> dacl;   // the file's own folder's protected DACL as found
+};
+
 // Opens one folder level without following a link, and refuses it unless it
 // is a real folder with a trusted owner. Listing is a data access, so share
 // modes apply to the handle; as it shares no deletion, the level cannot be
 // renamed away or replaced while it is held. A missing level is made here:
 // its parent is held already (or is the system's base), and what the name
-// leads to afterwards is checked like any level. `base`: the folder to make
-// first when even the parent is missing, or nothing.
-struct HeldLevel {
-    Handle handle = 0;
-    std::optional<Dacl> dacl;   // the file's own folder's protected DACL as found
-};
+// leads to afterwards is checked like any level. `ownDacl`: given for the
+// file's own folder. `base`: the folder to make first when even the parent is
+// missing, or nothing.
 HeldLevel HoldFolderLevel(Os& os, const std::string& level, const Dacl* ownDacl, const std::string& base,
-                       TrustedOwners& owners)
+                          TrustedOwners& owners)
 {
     // Wine shows a link to a folder through its name only; Windows through both.
     std::uint32_t attributes = os.GetFileAttributes(level);

@@ -184,7 +184,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
         if (c.oldFileInPlace && c.plantedNameGoes) {
             EXPECT_EQ(::GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted name is gone";
         }
-        // A file link stays, unopened; Wine's DeleteFileW would take the victim with it, so it goes from the host's side.
+        // The file link stays: its target was what opened. Wine's DeleteFileW would take the victim with it.
         if (const auto link = test::UnixPath(temp); link && !c.plantedNameGoes) {
             test::RunUnix({"/bin/rm", "-f", *link}, [&] { return ::GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES; });
         }
