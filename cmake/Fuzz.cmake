@@ -5,7 +5,7 @@
 # that tools/fuzz runs.
 option(PELVANE_FUZZ "Build the libFuzzer programs (clang)" OFF)
 
-set(PELVANE_FUZZ_TARGETS layout window translations version text)
+set(PELVANE_FUZZ_TARGETS layout window translations version text skin registry title)
 set(PELVANE_FUZZ_SOURCE_layout Layout.cpp)
 set(PELVANE_FUZZ_SEEDS_layout ${PELVANE_GENERATED}/frmPelvane.dfm)
 set(PELVANE_FUZZ_SOURCE_window Window.cpp)
@@ -16,6 +16,12 @@ set(PELVANE_FUZZ_SOURCE_version VersionBlock.cpp)
 set(PELVANE_FUZZ_SEEDS_version ${PELVANE_GENERATED}/version.bin)
 set(PELVANE_FUZZ_SOURCE_text Text.cpp)
 set(PELVANE_FUZZ_SEEDS_text ${CMAKE_SOURCE_DIR}/i18n/translations.txt ${PELVANE_GENERATED}/translations.bin)
+set(PELVANE_FUZZ_SOURCE_skin SkinData.cpp)
+set(PELVANE_FUZZ_SEEDS_skin ${PELVANE_GENERATED}/res/vantrelWhite.skn)
+set(PELVANE_FUZZ_SOURCE_registry RegistryString.cpp)
+file(GLOB PELVANE_FUZZ_SEEDS_registry ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/registry/*)
+set(PELVANE_FUZZ_SOURCE_title Title.cpp)
+file(GLOB PELVANE_FUZZ_SEEDS_title ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/title/*)
 
 foreach(target IN LISTS PELVANE_FUZZ_TARGETS)
     set(source ${CMAKE_SOURCE_DIR}/tests/fuzz/${PELVANE_FUZZ_SOURCE_${target}})

@@ -31,6 +31,17 @@ constexpr StyleChoice kStyles[] = {
     {&TfrmPelvane::rbtnNoArrow, "NoArrow"},
 };
 
+// When the key cannot be opened for the removal: whether value "29" may still
+// be there. A missing key holds none, nor does one that reads without it.
+bool OverrideMayRemain(platform::Os& os)
+{
+    TRegistry probe(os);
+    probe.SetAccess(platform::access::KeyRead | platform::access::Wow64_64Key);
+    probe.SetRootKey(platform::hkey::LocalMachine);
+    if (!probe.OpenKey(kShellIconsKey, false)) return probe.LastError() != platform::err::FileNotFound;
+    return probe.ValueExists(kShortcutOverlay);
+}
+
 }  // namespace
 
 void TfrmPelvane::btnApplyClick(ui::TComponent&)
@@ -42,8 +53,10 @@ void TfrmPelvane::btnApplyClick(ui::TComponent&)
         } else {
             // The resource comes first: a missing one stops before anything is touched.
             const TResourceStream icon(os_, style.icon, platform::RtRcData);
-            icon.SaveToFile(GetIconFileName(), kIconFolderLevels);
-            SetShellIconOverlay();
+            const std::string path = GetIconFileName();
+            // The folders stay held until the shell's value points into them.
+            const TFolderHold folders = icon.SaveToFile(path, kIconFolderLevels);
+            SetShellIconOverlay(path);
         }
         break;
     }
@@ -55,15 +68,21 @@ void TfrmPelvane::RemoveShellIconOverlay()
     TRegistry reg(os_);
     reg.SetAccess(kAccess64);
     reg.SetRootKey(platform::hkey::LocalMachine);
-    reg.OpenKey(kShellIconsKey, true);   // a missing key is created and stays behind, empty
-    if (reg.ValueExists(kShortcutOverlay)) reg.DeleteValue(kShortcutOverlay);
+    // A missing key is created and stays behind, empty.
+    if (!reg.OpenKey(kShellIconsKey, true)) {
+        if (OverrideMayRemain(os_)) reg.RaiseDeleteError(kShortcutOverlay);
+        return;
+    }
+    // A value that is not there is nothing to remove.
+    if (!reg.DeleteValue(kShortcutOverlay) && reg.LastError() != platform::err::FileNotFound) {
+        reg.RaiseDeleteError(kShortcutOverlay);
+    }
     reg.CloseKey();
 }
 
-void TfrmPelvane::SetShellIconOverlay()
+void TfrmPelvane::SetShellIconOverlay(const std::string& path)
 {
-    // The path first: a failed folder lookup would point the shell at nothing.
-    const std::string path = GetIconFileName();
+    // A failed folder lookup would point the shell at nothing (the save refuses it first).
     RequireFileName(os_, path);
     TRegistry reg(os_);
     reg.SetAccess(kAccess64);
@@ -73,14 +92,13 @@ void TfrmPelvane::SetShellIconOverlay()
     reg.CloseKey();
 }
 
+// The icon's path; the save makes its folders.
 std::string TfrmPelvane::GetIconFileName()
 {
     const auto appData = CommonAppDataFolder(os_, Handle);
     // No allocator, or no folder: an empty path, which the file step refuses.
     if (!appData || appData->empty()) return {};
-    const std::string folder = *appData + kIconFolder;
-    ForceDirectories(os_, folder, kIconFolderLevels, &AdministratorsFolderDacl());
-    return folder + "\\Pelvane.ico";
+    return *appData + kIconFolder + "\\Pelvane.ico";
 }
 
 }  // namespace pelvane

@@ -65,6 +65,7 @@ constexpr std::uint32_t Delete = 0x00010000;
 constexpr std::uint32_t ReadControl = 0x00020000;
 constexpr std::uint32_t WriteDac = 0x00040000;
 constexpr std::uint32_t ReadAttributes = 0x0080;
+constexpr std::uint32_t ListDirectory = 0x0001;   // FILE_LIST_DIRECTORY: a folder's data access, so share modes apply
 constexpr std::uint32_t ShareRead = 0x1;
 constexpr std::uint32_t ShareWrite = 0x2;
 constexpr std::uint32_t ShareDelete = 0x4;
@@ -80,6 +81,9 @@ constexpr std::uint32_t FlagOpenReparsePoint = 0x00200000;
 constexpr std::uint32_t FlagBackupSemantics = 0x02000000;   // needed to open a folder
 constexpr std::uint32_t AllAccess = 0x001F01FF;               // FILE_ALL_ACCESS
 constexpr std::uint32_t ReadAndExecute = 0x001200A9;          // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
+// FILE_RENAME_INFO's Flags for FileRenameInfoEx.
+constexpr std::uint32_t RenameReplaceIfExists = 0x1;
+constexpr std::uint32_t RenamePosixSemantics = 0x2;
 }  // namespace file
 
 // What GetFileInformationByHandle tells the program.
@@ -182,11 +186,20 @@ public:
     virtual Status GetFileInformationByHandle(Handle file, FileInformation& info) = 0;
     // FileRenameInfo: renames the open file to the full path `to`.
     virtual Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) = 0;
+    // FileRenameInfoEx with `flags` (file::Rename...). Systems before it
+    // refuse the class with InvalidParameter.
+    virtual Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) = 0;
+    // FileDispositionInfo: the open file's name goes when its last handle closes.
+    virtual Status SetFileDispositionInfo(Handle file, bool deleteFile) = 0;
+    // GetFinalPathNameByHandleW (normalized, with its drive letter), without the "\\?\" prefix.
+    virtual Status GetFinalPathNameByHandle(Handle file, std::string& path) = 0;
     virtual Status CloseHandle(Handle handle) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
     // advapi32 security of an open file or folder: GetSecurityInfo asks for
-    // its owner; SetSecurityInfo gives it `dacl` as a protected DACL.
-    virtual Status GetSecurityInfo(Handle object, std::string& owner) = 0;
+    // its owner and, given `dacl`, its DACL too, which reads as nothing unless
+    // it is protected and allows only; SetSecurityInfo gives it `dacl` as a
+    // protected DACL.
+    virtual Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) = 0;
     virtual Status SetSecurityInfo(Handle object, const Dacl& dacl) = 0;
     virtual std::string GetFullPathName(const std::string& path) = 0;
     virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break

@@ -26,9 +26,9 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     const std::string subKey = relative ? key : key.substr(1);
     const Handle base = (currentKey_ == 0 || !relative) ? rootKey_ : currentKey_;
     Handle opened = 0;
-    const Status status = canCreate ? os_.RegCreateKeyEx(base, subKey, access_, opened)
-                                    : os_.RegOpenKeyEx(base, subKey, access_, opened);
-    if (status != err::Success) return false;
+    lastError_ = canCreate ? os_.RegCreateKeyEx(base, subKey, access_, opened)
+                           : os_.RegOpenKeyEx(base, subKey, access_, opened);
+    if (lastError_ != err::Success) return false;
     std::string path = (relative && !currentPath_.empty()) ? currentPath_ + "\\" + subKey : subKey;
     CloseKey();
     currentKey_ = opened;
@@ -80,7 +80,14 @@ bool TRegistry::ValueExists(const std::string& name)
 
 bool TRegistry::DeleteValue(const std::string& name)
 {
-    return os_.RegDeleteValue(currentKey_, name) == err::Success;
+    lastError_ = os_.RegDeleteValue(currentKey_, name);
+    return lastError_ == err::Success;
+}
+
+void TRegistry::RaiseDeleteError(const std::string& name) const
+{
+    throw ERegistryException(
+        FormatMessage("Fehler beim Löschen der Daten für '%s'. %s", {name, os_.SystemErrorMessage(lastError_)}));
 }
 
 void TRegistry::CloseKey()

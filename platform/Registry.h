@@ -29,6 +29,11 @@ public:
     bool ValueExists(const std::string& name);
     bool DeleteValue(const std::string& name);
     void CloseKey();
+    // The system's code from the last OpenKey or DeleteValue.
+    platform::Status LastError() const { return lastError_; }
+    // A removal that did not happen, in the form of a refused write, with
+    // the system's text for LastError().
+    [[noreturn]] void RaiseDeleteError(const std::string& name) const;
 
 private:
     platform::Os& os_;
@@ -36,6 +41,7 @@ private:
     platform::Handle rootKey_ = platform::hkey::CurrentUser;
     platform::Handle currentKey_ = 0;
     std::string currentPath_;
+    platform::Status lastError_ = platform::err::Success;
 };
 
 }  // namespace pelvane

@@ -18,22 +18,15 @@ bool DirectoryExists(Os& os, const std::string& path)
 }
 }  // namespace
 
-void ForceDirectories(Os& os, const std::string& folder, std::size_t userLevels, const Dacl* dacl)
+void ForceDirectories(Os& os, const std::string& folder)
 {
     std::string path = folder;
     while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
     // A drive ("C:") or an empty rest ends the walk up.
     if (path.empty() || (path.size() <= 2 && path.back() == ':') || DirectoryExists(os, path)) return;
     const auto cut = path.find_last_of("\\/");
-    if (cut != std::string::npos) {
-        const std::string parent = path.substr(0, cut);
-        ForceDirectories(os, parent, userLevels > 0 ? userLevels - 1 : 0, nullptr);
-        if (userLevels > 1) {
-            const std::uint32_t attributes = os.GetFileAttributes(parent);
-            if (attributes != file::InvalidAttributes && (attributes & file::AttributeReparsePoint) != 0) return;
-        }
-    }
-    os.CreateDirectory(path, dacl);
+    if (cut != std::string::npos) ForceDirectories(os, path.substr(0, cut));
+    os.CreateDirectory(path, nullptr);
 }
 
 void OpenWebAddress(Os& os, Handle owner, const std::string& address)

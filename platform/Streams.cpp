@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "platform/Errors.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
 
 namespace pelvane {
 
@@ -90,7 +93,7 @@ private:
             if (status != err::Success) RaiseCreateError(os_, level, status);
             FileHandle folder(os_, raw);
             std::string owner;
-            status = os_.GetSecurityInfo(folder.Get(), owner);
+            status = os_.GetSecurityInfo(folder.Get(), owner, nullptr);
             if (status != err::Success) RaiseCreateError(os_, level, status);
             baseOwner_ = owner;
         }
@@ -102,16 +105,39 @@ private:
     std::optional<std::string> tokenOwner_, baseOwner_;
 };
 
+constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::ShareDelete;
+
+struct HeldLevel {
+    Handle handle = 0;
+    std::optional<Dacl> dacl;   // the file's own folder's protected DACL as found
+};
+
 // Opens one folder level without following a link, and refuses it unless it
-// is a real folder with a trusted owner. The handle shares no deletion, so
-// the level cannot be renamed away while it is held.
-Handle OpenFolderLevel(Os& os, const std::string& level, std::uint32_t extraAccess, TrustedOwners& owners)
+// is a real folder with a trusted owner. Listing is a data access, so share
+// modes apply to the handle; as it shares no deletion, the level cannot be
+// renamed away or replaced while it is held. A missing level is made here:
+// its parent is held already (or is the system's base), and what the name
+// leads to afterwards is checked like any level. `ownDacl`: given for the
+// file's own folder. `base`: the folder to make first when even the parent is
+// missing, or nothing.
+HeldLevel HoldFolderLevel(Os& os, const std::string& level, const Dacl* ownDacl, const std::string& base,
+                          TrustedOwners& owners)
 {
     // Wine shows a link to a folder through its name only; Windows through both.
-    const std::uint32_t attributes = os.GetFileAttributes(level);
+    std::uint32_t attributes = os.GetFileAttributes(level);
+    if (attributes == file::InvalidAttributes) {
+        Status made = os.CreateDirectory(level, ownDacl);
+        if (made == err::PathNotFound && !base.empty()) {
+            ForceDirectories(os, base);
+            made = os.CreateDirectory(level, ownDacl);
+        }
+        if (made != err::Success && made != err::AlreadyExists) RaiseCreateError(os, level, made);
+        attributes = os.GetFileAttributes(level);
+    }
     if (attributes != file::InvalidAttributes && !IsPlainFolder(attributes)) RaiseCreateError(os, level, err::AccessDenied);
     Handle raw = 0;
-    Status status = os.CreateFile(level, file::ReadControl | file::ReadAttributes | extraAccess,
+    Status status = os.CreateFile(level, file::ReadControl | file::ReadAttributes | file::ListDirectory |
+                                             (ownDacl ? file::WriteDac : 0),
                                   file::ShareRead | file::ShareWrite, file::OpenExisting,
                                   file::FlagBackupSemantics | file::FlagOpenReparsePoint, raw);
     if (status != err::Success) RaiseCreateError(os, level, status);
@@ -121,45 +147,61 @@ Handle OpenFolderLevel(Os& os, const std::string& level, std::uint32_t extraAcce
     if (status != err::Success) RaiseCreateError(os, level, status);
     if (!IsPlainFolder(info.attributes)) RaiseCreateError(os, level, err::AccessDenied);
     std::string owner;
-    status = os.GetSecurityInfo(folder.Get(), owner);
+    std::optional<Dacl> dacl;
+    status = os.GetSecurityInfo(folder.Get(), owner, ownDacl ? &dacl : nullptr);
     if (status != err::Success) RaiseCreateError(os, level, status);
     if (!owners.Contains(owner, level)) RaiseCreateError(os, level, err::AccessDenied);
-    return folder.Release();
+    return {folder.Release(), std::move(dacl)};
 }
 
-// A temporary file left by an earlier save goes first. Deleting a link removes
-// the link, never its target; a link found there was planted, so the save
-// stops after removing it.
-void RemoveStaleFile(Os& os, const std::string& temp)
+std::string FinalPathOf(Os& os, Handle handle, const std::string& shown)
 {
-    const std::uint32_t attributes = os.GetFileAttributes(temp);
-    if (attributes == file::InvalidAttributes) return;
-    bool planted = (attributes & (file::AttributeReparsePoint | file::AttributeDirectory)) != 0;
-    // A second name for some other file shows in its link count. When the
-    // file cannot be opened to ask, the deletion below tells why.
+    std::string path;
+    const Status status = os.GetFinalPathNameByHandle(handle, path);
+    if (status != err::Success) RaiseCreateError(os, shown, status);
+    return path;
+}
+
+// A temporary file left by an earlier save goes first: opened once without
+// following a link, checked, and deleted through that handle, so the name is
+// resolved once. Deleting a link removes the link, never its target; a link
+// or a second name found there was planted, so the save stops after removing
+// it. Wine opens a file link's target all the same (and reports the target as
+// a plain file): then the handle's own path is the target's, and nothing is
+// deleted through it. `folderPath`: the final path of the folder it lies in.
+void RemoveStaleFile(Os& os, const std::string& temp, const std::function<std::string()>& folderPath)
+{
     Handle raw = 0;
-    if (!planted && os.CreateFile(temp, file::ReadAttributes, file::ShareRead | file::ShareWrite | file::ShareDelete,
-                                  file::OpenExisting, file::FlagOpenReparsePoint, raw) == err::Success) {
-        FileHandle stale(os, raw);
-        FileInformation info;
-        const Status status = os.GetFileInformationByHandle(stale.Get(), info);
-        if (status != err::Success) RaiseCreateError(os, temp, status);
-        planted = info.links != 1 || (info.attributes & file::AttributeReparsePoint) != 0;
+    Status status = os.CreateFile(temp, file::Delete | file::ReadAttributes, kShareAll, file::OpenExisting,
+                                  file::FlagOpenReparsePoint | file::FlagBackupSemantics, raw);
+    if (status == err::FileNotFound) return;
+    if (status != err::Success) RaiseCreateError(os, temp, status);
+    FileHandle stale(os, raw);
+    FileInformation info;
+    status = os.GetFileInformationByHandle(stale.Get(), info);
+    if (status != err::Success) RaiseCreateError(os, temp, status);
+    const std::string leaf = temp.substr(temp.find_last_of("\\/") + 1);
+    if (!SameTextAscii(FinalPathOf(os, stale.Get(), temp), folderPath() + "\\" + leaf)) {
+        RaiseCreateError(os, temp, err::AccessDenied);
     }
-    const Status deleted = os.DeleteFile(temp);
-    if (deleted != err::Success) RaiseCreateError(os, temp, deleted);
+    const bool planted =
+        info.links != 1 || (info.attributes & (file::AttributeReparsePoint | file::AttributeDirectory)) != 0;
+    status = os.SetFileDispositionInfo(stale.Get(), true);
+    if (status != err::Success) RaiseCreateError(os, temp, status);
+    status = stale.Close();
+    if (status != err::Success) RaiseCreateError(os, temp, status);
     if (planted) RaiseCreateError(os, temp, err::AccessDenied);
 }
 
-// The new temporary file: closed, and deleted unless it became the saved file.
-// A deletion that fails here is tried again by the next save.
+// The new temporary file: deleted through its own handle unless it became the
+// saved file. A deletion that fails here is tried again by the next save.
 class TemporaryFile {
 public:
-    TemporaryFile(Os& os, std::string path, Handle handle) : os_(os), path_(std::move(path)), handle_(os, handle) {}
+    TemporaryFile(Os& os, Handle handle) : os_(os), handle_(os, handle) {}
     ~TemporaryFile()
     {
+        if (!kept_) os_.SetFileDispositionInfo(handle_.Get(), true);
         handle_.Close();
-        if (!kept_) os_.DeleteFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -173,10 +215,20 @@ public:
 
 private:
     Os& os_;
-    std::string path_;
     FileHandle handle_;
     bool kept_ = false;
 };
+
+// Moves the written file over `path` by its handle. Windows 10 replaces with
+// POSIX semantics a file that another process holds open sharing deletion
+// (the shell reading the icon, a scanner); the older rename refuses that, and
+// stays where the newer class is unknown (before Windows 10 1607, and Wine,
+// which replaces an open file either way, so only the simulation shows it).
+Status ReplaceByHandle(Os& os, Handle file, const std::string& path)
+{
+    const Status status = os.SetFileRenameInfoEx(file, path, file::RenameReplaceIfExists | file::RenamePosixSemantics);
+    return status == err::InvalidParameter ? os.SetFileInformationByHandle(file, path, true) : status;
+}
 
 }  // namespace
 
@@ -202,7 +254,17 @@ TResourceStream::TResourceStream(Os& os, const std::string& name, const ResId& t
     bytes_ = *found;
 }
 
-void TResourceStream::SaveToFile(const std::string& path, std::size_t userLevels) const
+TFolderHold::~TFolderHold()
+{
+    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) os_->CloseHandle(*level);
+}
+
+TFolderHold::TFolderHold(TFolderHold&& other) noexcept : os_(other.os_), levels_(std::move(other.levels_))
+{
+    other.levels_.clear();
+}
+
+TFolderHold TResourceStream::SaveToFile(const std::string& path, std::size_t userLevels) const
 {
     RequireFileName(os_, path);
 
@@ -213,12 +275,18 @@ void TResourceStream::SaveToFile(const std::string& path, std::size_t userLevels
         base = ParentOf(base);
     }
     TrustedOwners owners(os_, base);
-    std::deque<FileHandle> held;   // every level stays open until the file is in place
+    TFolderHold hold(os_);   // every level stays held until the caller lets go
     for (const std::string& level : levels) {
         const bool own = &level == &levels.back();
-        held.emplace_back(os_, OpenFolderLevel(os_, level, own ? file::WriteDac : 0, owners));
-        if (own) {
-            const Status status = os_.SetSecurityInfo(held.back().Get(), AdministratorsFolderDacl());
+        const HeldLevel held = HoldFolderLevel(os_, level, own ? &AdministratorsFolderDacl() : nullptr,
+                                               &level == &levels.front() ? base : std::string(), owners);
+        hold.Add(held.handle);
+        // Through the handle that lists the folder, so that the inheritable
+        // entries reach what it already holds. A folder that has the DACL
+        // already (made so, or set by an earlier save) keeps it: what it held
+        // then inherited it, and the icon comes as a new file that inherits it.
+        if (own && held.dacl != AdministratorsFolderDacl()) {
+            const Status status = os_.SetSecurityInfo(held.handle, AdministratorsFolderDacl());
             if (status != err::Success) RaiseCreateError(os_, level, status);
         }
     }
@@ -231,12 +299,22 @@ void TResourceStream::SaveToFile(const std::string& path, std::size_t userLevels
     }
 
     const std::string temp = path + ".tmp";
-    RemoveStaleFile(os_, temp);
+    RemoveStaleFile(os_, temp, [&] {
+        if (hold.Innermost() != 0) return FinalPathOf(os_, hold.Innermost(), temp);
+        // No level of the user's: the folder is opened only to name it.
+        const std::string folder = ParentOf(path);
+        Handle raw = 0;
+        const Status status = os_.CreateFile(folder, file::ReadAttributes, kShareAll, file::OpenExisting,
+                                             file::FlagBackupSemantics, raw);
+        if (status != err::Success) RaiseCreateError(os_, temp, status);
+        const FileHandle opened(os_, raw);
+        return FinalPathOf(os_, opened.Get(), temp);
+    });
     Handle raw = 0;
     Status status = os_.CreateFile(temp, file::GenericRead | file::GenericWrite | file::Delete, 0, file::CreateNew,
                                    file::AttributeNormal | file::FlagOpenReparsePoint, raw);
     if (status != err::Success) RaiseCreateError(os_, temp, status);
-    TemporaryFile out(os_, temp, raw);
+    TemporaryFile out(os_, raw);
     FileInformation info;
     status = os_.GetFileInformationByHandle(out.Get(), info);
     if (status != err::Success) RaiseCreateError(os_, temp, status);
@@ -255,10 +333,11 @@ void TResourceStream::SaveToFile(const std::string& path, std::size_t userLevels
     if (status != err::Success) RaiseCreateError(os_, temp, status);
 
     // By the handle: whatever the path names by now, the file written is the one that moves.
-    status = os_.SetFileInformationByHandle(out.Get(), path, true);
+    status = ReplaceByHandle(os_, out.Get(), path);
     if (status != err::Success) RaiseCreateError(os_, path, status);
     status = out.KeepAndClose();
     if (status != err::Success) RaiseCreateError(os_, path, status);
+    return hold;
 }
 
 }  // namespace pelvane

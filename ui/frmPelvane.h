@@ -56,7 +56,7 @@ private:
     // i18n/LanguageChoice.cpp
     void ChooseLanguage();
     // overlay/OverlayStyle.cpp
-    void SetShellIconOverlay();
+    void SetShellIconOverlay(const std::string& path);
     void RemoveShellIconOverlay();
     std::string GetIconFileName();
     // logoff/Logoff.cpp

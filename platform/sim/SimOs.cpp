@@ -23,6 +23,21 @@ std::string ParentOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
+// The share mode an access needs of the other handles on a file: only data
+// access and deletion take part (GENERIC_ALL 0x10000000, GENERIC_EXECUTE
+// 0x20000000, FILE_EXECUTE 0x20, FILE_WRITE_DATA 0x2, FILE_APPEND_DATA 0x4).
+std::uint32_t SharesNeeded(std::uint32_t access)
+{
+    const bool all = (access & 0x10000000u) != 0;
+    std::uint32_t needed = 0;
+    if (all || (access & (file::GenericRead | 0x20000000u | file::ListDirectory | 0x20)) != 0) needed |= file::ShareRead;
+    if (all || (access & (file::GenericWrite | 0x2 | 0x4)) != 0) needed |= file::ShareWrite;
+    if (all || (access & file::Delete) != 0) needed |= file::ShareDelete;
+    return needed;
+}
+
+constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::ShareDelete;
+
 bool WantsWrite(std::uint32_t access)
 {
     // KEY_SET_VALUE, KEY_CREATE_SUB_KEY, DELETE, WRITE_DAC, WRITE_OWNER
@@ -55,6 +70,11 @@ void SimOs::Fail(const std::string& operation, Status code, int times)
 
 std::optional<Status> SimOs::Injected(const std::string& operation)
 {
+    if (during && !inDuring_) {
+        inDuring_ = true;
+        during(operation);
+        inDuring_ = false;
+    }
     if (raises_.erase(operation) != 0) throw std::bad_alloc();
     auto it = failures_.find(operation);
     if (it == failures_.end() || it->second.empty()) return std::nullopt;
@@ -322,6 +342,32 @@ std::uint32_t SimOs::LinksTo(const Node& node) const
         std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.second.node.get() == &node; }));
 }
 
+bool SimOs::ShareConflict(const Node& node, std::uint32_t access, std::uint32_t share, Handle except) const
+{
+    const std::uint32_t needed = SharesNeeded(access);
+    if (needed == 0) return false;
+    const std::uint32_t readWrite = file::ShareRead | file::ShareWrite;
+    if (node.heldOpen && ((needed & ~node.heldShare) != 0 || (readWrite & ~share) != 0)) return true;
+    return std::any_of(openFiles_.begin(), openFiles_.end(), [&](const auto& open) {
+        if (open.first == except || open.second.node.get() != &node) return false;
+        const std::uint32_t held = SharesNeeded(open.second.access);
+        return held != 0 && ((needed & ~open.second.share) != 0 || (held & ~share) != 0);
+    });
+}
+
+std::string SimOs::SpelledPath(const std::string& canonical) const
+{
+    std::string spelled;
+    for (std::size_t end = canonical.find('\\');; end = canonical.find('\\', end + 1)) {
+        const auto it = entries_.find(canonical.substr(0, end));
+        const std::string& name = it != entries_.end() ? it->second.path : canonical;
+        const auto cut = name.find_last_of('\\');
+        const std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
+        spelled += (spelled.empty() ? "" : "\\") + leaf;
+        if (end == std::string::npos) return spelled;
+    }
+}
+
 bool SimOs::IsOpen(const Node& node) const
 {
     return node.heldOpen ||
@@ -368,7 +414,44 @@ const std::vector<std::uint8_t>* SimOs::FileBytes(const std::string& path) const
 
 void SimOs::SetReadOnly(const std::string& path, bool readOnly) { Arranged(path).node->readOnly = readOnly; }
 
-void SimOs::HoldOpen(const std::string& path, bool held) { Arranged(path).node->heldOpen = held; }
+void SimOs::HoldOpen(const std::string& path, bool held, std::uint32_t share)
+{
+    Node& node = *Arranged(path).node;
+    node.heldOpen = held;
+    node.heldShare = share;
+}
+
+Status SimOs::MoveAsUser(const std::string& from, const std::string& to)
+{
+    const auto source = Resolve(from, false);
+    const auto target = Resolve(to, false);
+    if (!source || !target) return err::CantResolveFileName;
+    const auto it = entries_.find(*source);
+    if (it == entries_.end()) return err::FileNotFound;
+    if (ShareConflict(*it->second.node, file::Delete, kShareAll)) return err::SharingViolation;
+    if (entries_.contains(*target)) return err::AlreadyExists;
+    if (!entries_.contains(ParentOf(*target))) return err::PathNotFound;
+    // The entry and everything below it, and the handles opened through them.
+    std::map<std::string, Entry> moved;
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (entry->first == *source || entry->first.starts_with(*source + "\\")) {
+            Entry e = std::move(entry->second);
+            const std::string rest = entry->first.substr(source->size());
+            e.path = to + (rest.size() <= e.path.size() ? e.path.substr(e.path.size() - rest.size()) : rest);
+            moved[*target + rest] = std::move(e);
+            entry = entries_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    entries_.merge(moved);
+    for (auto& [handle, open] : openFiles_) {
+        if (open.path == *source || open.path.starts_with(*source + "\\")) {
+            open.path = *target + open.path.substr(source->size());
+        }
+    }
+    return err::Success;
+}
 
 void SimOs::DenyFolder(const std::string& path) { Arranged(path).node->denied = true; }
 
@@ -438,7 +521,7 @@ Status SimOs::CreateDirectory(const std::string& path, const Dacl* dacl)
     return err::Success;
 }
 
-Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t, std::uint32_t disposition,
+Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                          std::uint32_t flags, Handle& handle)
 {
     handle = 0;
@@ -453,8 +536,7 @@ Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uin
         node = it->second.node;
         if (disposition == file::CreateNew) return err::FileExists;
         if (node->kind == Node::Kind::Folder && (flags & file::FlagBackupSemantics) == 0) return err::AccessDenied;
-        // Opening for attributes only shares with every other handle.
-        if (node->kind == Node::Kind::File && access != file::ReadAttributes && IsOpen(*node)) return err::SharingViolation;
+        if (ShareConflict(*node, access, share)) return err::SharingViolation;
         const bool writes = (access & (file::GenericWrite | file::Delete | file::WriteDac)) != 0;
         if (node->readOnly && writes) return err::AccessDenied;
         if (disposition == file::CreateAlways) {
@@ -471,7 +553,7 @@ Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uin
         entries_[*canonical] = Entry{path, node};
     }
     handle = NewHandle();
-    openFiles_[handle] = {node, *canonical, access};
+    openFiles_[handle] = {node, *canonical, access, share};
     return err::Success;
 }
 
@@ -509,6 +591,20 @@ Status SimOs::GetFileInformationByHandle(Handle handle, FileInformation& info)
 Status SimOs::SetFileInformationByHandle(Handle handle, const std::string& to, bool replaceIfExists)
 {
     if (auto injected = Injected("SetFileInformationByHandle")) return *injected;
+    return Rename(handle, to, replaceIfExists, false);
+}
+
+Status SimOs::SetFileRenameInfoEx(Handle handle, const std::string& to, std::uint32_t flags)
+{
+    if (auto injected = Injected("SetFileRenameInfoEx")) return *injected;
+    if (!renameInfoExAvailable || (flags & ~(file::RenameReplaceIfExists | file::RenamePosixSemantics)) != 0) {
+        return err::InvalidParameter;
+    }
+    return Rename(handle, to, (flags & file::RenameReplaceIfExists) != 0, (flags & file::RenamePosixSemantics) != 0);
+}
+
+Status SimOs::Rename(Handle handle, const std::string& to, bool replaceIfExists, bool posixSemantics)
+{
     auto open = openFiles_.find(handle);
     if (open == openFiles_.end()) return err::InvalidHandle;
     if ((open->second.access & file::Delete) == 0) return err::AccessDenied;
@@ -519,7 +615,11 @@ Status SimOs::SetFileInformationByHandle(Handle handle, const std::string& to, b
     if (auto existing = entries_.find(*target); existing != entries_.end() && *target != open->second.path) {
         if (!replaceIfExists) return err::AlreadyExists;
         const Node& replaced = *existing->second.node;
-        if (replaced.kind == Node::Kind::Folder || replaced.readOnly || IsOpen(replaced)) return err::AccessDenied;
+        if (replaced.kind == Node::Kind::Folder || replaced.readOnly) return err::AccessDenied;
+        // A target open elsewhere is replaced only with POSIX semantics, and
+        // only when every handle on it shares deletion.
+        const bool refused = posixSemantics ? ShareConflict(replaced, file::Delete, kShareAll, handle) : IsOpen(replaced);
+        if (refused) return err::AccessDenied;
     }
     auto source = entries_.find(open->second.path);
     if (source == entries_.end() || source->second.node != open->second.node) return err::FileNotFound;
@@ -531,9 +631,44 @@ Status SimOs::SetFileInformationByHandle(Handle handle, const std::string& to, b
     return err::Success;
 }
 
+Status SimOs::SetFileDispositionInfo(Handle handle, bool deleteFile)
+{
+    if (auto injected = Injected("SetFileDispositionInfo")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    if ((open->second.access & file::Delete) == 0) return err::AccessDenied;
+    const Node& node = *open->second.node;
+    const bool hasChildren = std::any_of(entries_.begin(), entries_.end(), [&](const auto& entry) {
+        return ParentOf(entry.first) == open->second.path;
+    });
+    if (node.readOnly || (node.kind == Node::Kind::Folder && hasChildren)) return err::AccessDenied;
+    open->second.deletePending = deleteFile;
+    return err::Success;
+}
+
+Status SimOs::GetFinalPathNameByHandle(Handle handle, std::string& path)
+{
+    if (auto injected = Injected("GetFinalPathNameByHandle")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    const auto entry = entries_.find(open->second.path);
+    if (entry == entries_.end() || entry->second.node != open->second.node) return err::FileNotFound;
+    path = SpelledPath(open->second.path);
+    return err::Success;
+}
+
 Status SimOs::CloseHandle(Handle handle)
 {
-    if (!openFiles_.erase(handle) && !tokens_.erase(handle)) return err::InvalidHandle;
+    if (auto open = openFiles_.find(handle); open != openFiles_.end()) {
+        // A name marked for deletion goes with the handle (no other handle on it here).
+        const auto entry = entries_.find(open->second.path);
+        if (open->second.deletePending && entry != entries_.end() && entry->second.node == open->second.node) {
+            entries_.erase(entry);
+        }
+        openFiles_.erase(open);
+    } else if (!tokens_.erase(handle)) {
+        return err::InvalidHandle;
+    }
     // A close that reports a failure has still closed the handle.
     if (auto injected = Injected("CloseHandle")) return *injected;
     return err::Success;
@@ -547,18 +682,19 @@ Status SimOs::DeleteFile(const std::string& path)
     if (it == entries_.end()) return err::FileNotFound;
     const Node& node = *it->second.node;
     if (node.kind == Node::Kind::Folder || node.readOnly) return err::AccessDenied;
-    if (IsOpen(node)) return err::SharingViolation;
+    if (ShareConflict(node, file::Delete, kShareAll)) return err::SharingViolation;
     entries_.erase(it);
     return err::Success;
 }
 
-Status SimOs::GetSecurityInfo(Handle handle, std::string& owner)
+Status SimOs::GetSecurityInfo(Handle handle, std::string& owner, std::optional<Dacl>* dacl)
 {
     if (auto injected = Injected("GetSecurityInfo")) return *injected;
     auto open = openFiles_.find(handle);
     if (open == openFiles_.end()) return err::InvalidHandle;
     if ((open->second.access & file::ReadControl) == 0) return err::AccessDenied;
     owner = open->second.node->owner;
+    if (dacl) *dacl = open->second.node->dacl;
     return err::Success;
 }
 

@@ -24,6 +24,9 @@ public:
     // The next call of `operation` raises std::bad_alloc, as a call whose own
     // allocation fails does.
     void Raise(const std::string& operation) { raises_.insert(operation); }
+    // Called with the API name as each operation starts, before a failure is
+    // injected: what another process does meanwhile.
+    std::function<void(const std::string& operation)> during;
 
     // ---- registry. Paths are "HKLM\\..." or "HKCU\\..." as stored, after the
     // 32-bit view's redirection (HKLM\\Software\\Wow6432Node\\...).
@@ -57,7 +60,12 @@ public:
     void PutFile(const std::string& path, std::vector<std::uint8_t> bytes);
     const std::vector<std::uint8_t>* FileBytes(const std::string& path) const;   // through links
     void SetReadOnly(const std::string& path, bool readOnly = true);
-    void HoldOpen(const std::string& path, bool held = true);   // as by another process, sharing nothing
+    // As by another process that reads and writes it, sharing `share` (file::Share...).
+    void HoldOpen(const std::string& path, bool held = true, std::uint32_t share = 0);
+    // MoveFileExW by another process: refused while a handle on `from` with
+    // data access (for a folder: listing it) does not share deletion.
+    Status MoveAsUser(const std::string& from, const std::string& to);
+    bool renameInfoExAvailable = true;   // false: a system before FileRenameInfoEx (Vista to 10 1511, Wine)
     void DenyFolder(const std::string& path);                   // nothing may be created inside it
     void AddLink(const std::string& path, const std::string& target);       // a symbolic link or junction
     void AddHardLink(const std::string& path, const std::string& existing);
@@ -131,9 +139,12 @@ public:
     Status FlushFileBuffers(Handle file) override;
     Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
     Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
+    Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) override;
+    Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
+    Status GetFinalPathNameByHandle(Handle file, std::string& path) override;
     Status CloseHandle(Handle handle) override;
     Status DeleteFile(const std::string& path) override;
-    Status GetSecurityInfo(Handle object, std::string& owner) override;
+    Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) override;
     Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;
@@ -176,6 +187,7 @@ private:
         std::vector<std::uint8_t> bytes;
         bool readOnly = false;
         bool heldOpen = false;
+        std::uint32_t heldShare = 0;
         bool denied = false;      // a folder nothing may be created in
         std::string target;       // a link's target
         bool folderLink = false;  // a link made to a folder
@@ -190,6 +202,8 @@ private:
         std::shared_ptr<Node> node;
         std::string path;   // canonical, of the entry it was opened by
         std::uint32_t access;
+        std::uint32_t share = 0;
+        bool deletePending = false;
     };
 
     std::optional<Status> Injected(const std::string& operation);
@@ -208,6 +222,10 @@ private:
     std::uint32_t AttributesOf(const Node& node) const;
     std::uint32_t LinksTo(const Node& node) const;
     bool IsOpen(const Node& node) const;
+    // Whether the handles open on `node` (but `except`) refuse an open with `access` and `share`.
+    bool ShareConflict(const Node& node, std::uint32_t access, std::uint32_t share, Handle except = 0) const;
+    std::string SpelledPath(const std::string& canonical) const;
+    Status Rename(Handle handle, const std::string& to, bool replaceIfExists, bool posixSemantics);
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
     std::set<std::string> raises_;
@@ -220,6 +238,7 @@ private:
     std::map<std::string, std::vector<std::uint8_t>> versionResources_;   // by canonical path
     Handle nextHandle_ = 0x1000;
     std::optional<bool> gdiplusStarted_;   // decided by the first check, as the library stays loaded
+    bool inDuring_ = false;
 };
 
 }  // namespace pelvane::platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "platform/win32/GdiplusLibrary.h"
@@ -242,20 +243,71 @@ Status Win32Os::GetFileInformationByHandle(Handle file, FileInformation& info)
     return err::Success;
 }
 
-Status Win32Os::SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists)
+namespace {
+
+// FILE_RENAME_INFO for `to`: its first field is ReplaceIfExists for
+// FileRenameInfo and Flags for FileRenameInfoEx, one DWORD either way.
+std::vector<std::uint8_t> RenameInfo(const std::string& to, DWORD first)
 {
     const std::wstring name = WideText(to);
     const std::size_t nameBytes = name.size() * sizeof(wchar_t);
     std::vector<std::uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t), 0);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = replaceIfExists ? TRUE : FALSE;
+    std::memcpy(buffer.data(), &first, sizeof(first));
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::copy(name.begin(), name.end(), rename->FileName);
-    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), FileRenameInfo, rename,
+    return buffer;
+}
+
+Status SetInformation(Handle file, FILE_INFO_BY_HANDLE_CLASS kind, std::vector<std::uint8_t>& buffer)
+{
+    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), kind, buffer.data(),
                                         static_cast<DWORD>(buffer.size()))
                ? err::Success
                : ::GetLastError();
+}
+
+}  // namespace
+
+Status Win32Os::SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists)
+{
+    auto buffer = RenameInfo(to, replaceIfExists ? TRUE : FALSE);
+    return SetInformation(file, FileRenameInfo, buffer);
+}
+
+Status Win32Os::SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags)
+{
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);   // Windows 10 1607 and later
+    auto buffer = RenameInfo(to, flags);
+    return SetInformation(file, kFileRenameInfoEx, buffer);
+}
+
+Status Win32Os::SetFileDispositionInfo(Handle file, bool deleteFile)
+{
+    FILE_DISPOSITION_INFO disposition = {static_cast<BOOLEAN>(deleteFile ? TRUE : FALSE)};
+    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), FileDispositionInfo, &disposition,
+                                        sizeof(disposition))
+               ? err::Success
+               : ::GetLastError();
+}
+
+Status Win32Os::GetFinalPathNameByHandle(Handle file, std::string& path)
+{
+    const auto handle = reinterpret_cast<HANDLE>(file);
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (needed == 0) return ::GetLastError();
+    std::wstring name(needed, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= needed) return length == 0 ? ::GetLastError() : err::MoreData;
+    name.resize(length);
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        name = L"\\\\" + name.substr(8);
+    } else if (name.rfind(L"\\\\?\\", 0) == 0) {
+        name = name.substr(4);
+    }
+    path = NarrowText(name.c_str());
+    return err::Success;
 }
 
 Status Win32Os::DeleteFile(const std::string& path)
@@ -263,14 +315,42 @@ Status Win32Os::DeleteFile(const std::string& path)
     return ::DeleteFileW(WideText(path).c_str()) ? err::Success : ::GetLastError();
 }
 
-Status Win32Os::GetSecurityInfo(Handle object, std::string& owner)
+namespace {
+
+// A protected DACL of access-allowed entries as the program writes them;
+// nothing for any other.
+std::optional<Dacl> ProtectedAllowDacl(PSECURITY_DESCRIPTOR descriptor, PACL acl)
+{
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!acl || !::GetSecurityDescriptorControl(descriptor, &control, &revision) || (control & SE_DACL_PROTECTED) == 0) {
+        return std::nullopt;
+    }
+    Dacl entries;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(acl, i, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            return std::nullopt;
+        }
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        entries.push_back({SidText(&allowed->SidStart), allowed->Mask, allowed->Header.AceFlags});
+    }
+    return entries;
+}
+
+}  // namespace
+
+Status Win32Os::GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl)
 {
     PSID sid = nullptr;
+    PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status = ::GetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
-                                           &sid, nullptr, nullptr, nullptr, &descriptor);
+    const DWORD status = ::GetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT,
+                                           OWNER_SECURITY_INFORMATION | (dacl ? DACL_SECURITY_INFORMATION : 0), &sid,
+                                           nullptr, dacl ? &acl : nullptr, nullptr, &descriptor);
     if (status != ERROR_SUCCESS) return status;
     owner = SidText(sid);
+    if (dacl) *dacl = ProtectedAllowDacl(descriptor, acl);
     ::LocalFree(descriptor);
     return err::Success;
 }

@@ -33,9 +33,12 @@ public:
     Status FlushFileBuffers(Handle file) override;
     Status GetFileInformationByHandle(Handle file, FileInformation& info) override;
     Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) override;
+    Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) override;
+    Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
+    Status GetFinalPathNameByHandle(Handle file, std::string& path) override;
     Status CloseHandle(Handle handle) override;
     Status DeleteFile(const std::string& path) override;
-    Status GetSecurityInfo(Handle object, std::string& owner) override;
+    Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) override;
     Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;

@@ -18,6 +18,7 @@
 #undef CreateFile
 #undef DeleteFile
 #undef GetFullPathName
+#undef GetFinalPathNameByHandle
 #undef FindResource
 #undef ShellExecute
 #undef GetFileVersionInfoSize

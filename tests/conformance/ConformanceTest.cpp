@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Streams.h"
+#include "platform/Text.h"
 #include "tests/conformance/World.h"
 #include "version/FileVersion.h"
 
@@ -228,18 +229,78 @@ TEST_F(Conformance, ForceDirectoriesCreatesEveryLevel)
     ForceDirectories(os(), folder + "\\");   // existing, trailing backslash: nothing to do
 }
 
-TEST_F(Conformance, ForceDirectoriesMakesNothingInsideALinkAUserCouldHavePut)
+TEST_F(Conformance, SaveToFileMakesMissingLevelsOnlyInsideRealFolders)
 {
     const std::string scratch = world->ScratchFolder();
     const std::string elsewhere = scratch + "\\elsewhere";
     ForceDirectories(os(), elsewhere);
     world->FolderLink(scratch + "\\vendor", elsewhere);
-    ForceDirectories(os(), scratch + "\\vendor\\own", 2);
+    TResourceStream stream(os(), "ConformanceBlob", RtRcData);
+    EXPECT_THROW(stream.SaveToFile(scratch + "\\vendor\\own\\x.ico", 2), EFCreateError);
     EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\own"), file::InvalidAttributes);
 
     // Above those levels a link is the system's own (a moved all-users folder): it is followed.
-    ForceDirectories(os(), scratch + "\\vendor\\one\\two", 2);
-    EXPECT_EQ(os().GetFileAttributes(elsewhere + "\\one\\two") & file::AttributeDirectory, file::AttributeDirectory);
+    stream.SaveToFile(scratch + "\\vendor\\one\\two\\x.ico", 2);
+    EXPECT_EQ(world->ReadFile(elsewhere + "\\one\\two\\x.ico"), kBlobText);
+    // And missing folders there are made first.
+    stream.SaveToFile(scratch + "\\deep\\er\\one\\two\\x.ico", 2);
+    EXPECT_EQ(world->ReadFile(scratch + "\\deep\\er\\one\\two\\x.ico"), kBlobText);
+}
+
+// Share modes apply to a folder's handle only with a data access such as
+// listing it; a move opens the folder for deletion.
+TEST_F(Conformance, AFolderHeldWithListAccessAndNoDeleteSharingCannotBeMoved)
+{
+    const std::string folder = world->ScratchFolder() + "\\held";
+    const std::string moved = world->ScratchFolder() + "\\moved";
+    ForceDirectories(os(), folder);
+    const struct {
+        const char* name;
+        std::uint32_t access;
+        Status move;
+    } cases[] = {
+        {"listing it", file::ReadControl | file::ReadAttributes | file::ListDirectory, err::SharingViolation},
+        {"attributes only", file::ReadControl | file::ReadAttributes, err::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle held = 0;
+        ASSERT_EQ(os().CreateFile(folder, c.access, file::ShareRead | file::ShareWrite, file::OpenExisting,
+                                  file::FlagBackupSemantics | file::FlagOpenReparsePoint, held),
+                  err::Success);
+        EXPECT_EQ(world->Move(folder, moved), c.move);
+        if (c.move == err::Success) {
+            EXPECT_EQ(world->Move(moved, folder), err::Success);
+        }
+        EXPECT_EQ(os().CloseHandle(held), err::Success);
+    }
+    EXPECT_EQ(world->Move(folder, moved), err::Success) << "free once the handle is closed";
+}
+
+TEST_F(Conformance, AFileIsDeletedThroughItsHandleAndTheHandleNamesItsFile)
+{
+    const std::string folder = world->ScratchFolder();
+    const std::string path = folder + "\\gone.tmp";
+    world->PutFile(path, "x");
+    world->PutFile(folder + "\\kept.txt", "kept");
+    Handle raw = 0;
+    ASSERT_EQ(os().CreateFile(path, file::Delete | file::ReadAttributes, file::ShareRead | file::ShareWrite | file::ShareDelete,
+                              file::OpenExisting, file::FlagOpenReparsePoint | file::FlagBackupSemantics, raw),
+              err::Success);
+    std::string reached;
+    EXPECT_EQ(os().GetFinalPathNameByHandle(raw, reached), err::Success);
+    EXPECT_TRUE(SameTextAscii(reached, path)) << reached;
+    EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::Success);
+    EXPECT_EQ(os().CloseHandle(raw), err::Success);
+    EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"kept.txt"});
+
+    // A handle without the right to delete cannot.
+    ASSERT_EQ(os().CreateFile(folder + "\\kept.txt", file::ReadAttributes, file::ShareRead | file::ShareWrite | file::ShareDelete,
+                              file::OpenExisting, 0, raw),
+              err::Success);
+    EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::AccessDenied);
+    os().CloseHandle(raw);
+    EXPECT_EQ(world->ReadFile(folder + "\\kept.txt"), "kept");
 }
 
 TEST_F(Conformance, SaveToFileWritesAndReplacesWholeFiles)
@@ -257,17 +318,40 @@ TEST_F(Conformance, SaveToFileWritesAndReplacesWholeFiles)
     EXPECT_EQ(world->FilesIn(world->ScratchFolder()), std::vector<std::string>{"out.bin"});
 }
 
+// The DACL is set through the held level's handle, which lists the folder:
+// the call succeeds where the folder already holds the icon.
 TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
 {
-    if (!world->KeepsDacls()) GTEST_SKIP() << "no security descriptors are kept here";
-    const std::string folder = world->ScratchFolder() + "\\own";
-    ForceDirectories(os(), folder, 1, &AdministratorsFolderDacl());
-    EXPECT_EQ(world->ProtectedDacl(folder), AdministratorsFolderDacl()) << "given when the folder is made";
-    const std::string existing = world->ScratchFolder() + "\\existing";
+    const std::string scratch = world->ScratchFolder();
+    TResourceStream stream(os(), "ConformanceBlob", RtRcData);
+    stream.SaveToFile(scratch + "\\vendor\\own\\Pelvane.ico", 2);
+    const std::string existing = scratch + "\\existing";
     ForceDirectories(os(), existing);
-    EXPECT_FALSE(world->ProtectedDacl(existing));
-    TResourceStream(os(), "ConformanceBlob", RtRcData).SaveToFile(existing + "\\x.ico", 1);
-    EXPECT_EQ(world->ProtectedDacl(existing), AdministratorsFolderDacl()) << "reset when it was there before";
+    world->PutFile(existing + "\\Pelvane.ico", "old");
+    if (world->KeepsDacls()) {
+        EXPECT_FALSE(world->ProtectedDacl(existing));
+    }
+
+    Handle held = 0;
+    ASSERT_EQ(os().CreateFile(existing, file::ReadControl | file::ReadAttributes | file::ListDirectory | file::WriteDac,
+                              file::ShareRead | file::ShareWrite, file::OpenExisting,
+                              file::FlagBackupSemantics | file::FlagOpenReparsePoint, held),
+              err::Success);
+    EXPECT_EQ(os().SetSecurityInfo(held, AdministratorsFolderDacl()), err::Success);
+    std::string owner;
+    std::optional<Dacl> dacl;
+    EXPECT_EQ(os().GetSecurityInfo(held, owner, &dacl), err::Success);
+    if (world->KeepsDacls()) {
+        EXPECT_EQ(dacl, AdministratorsFolderDacl()) << "read back as set";
+    }
+    os().CloseHandle(held);
+    stream.SaveToFile(existing + "\\Pelvane.ico", 1);
+    EXPECT_EQ(world->ReadFile(existing + "\\Pelvane.ico"), kBlobText);
+
+    if (!world->KeepsDacls()) GTEST_SKIP() << "no security descriptors are kept here";
+    EXPECT_EQ(world->ProtectedDacl(scratch + "\\vendor\\own"), AdministratorsFolderDacl()) << "given when the folder is made";
+    EXPECT_FALSE(world->ProtectedDacl(scratch + "\\vendor")) << "the outer level inherits";
+    EXPECT_EQ(world->ProtectedDacl(existing), AdministratorsFolderDacl()) << "set when it was there before";
 }
 
 // The first part of a file-create error, up to the system's text.
@@ -313,7 +397,7 @@ TEST_F(Conformance, SaveToFileFailuresNameThePathAndKeepTheOldFile)
     stream.SaveToFile(stale, 1);
     EXPECT_EQ(world->ReadFile(stale), kBlobText);
 
-    expectCreateError(folder + "\\no such folder\\x.ico", 1, folder + "\\no such folder");
+    expectCreateError(readOnly + "\\sub\\x.ico", 1, readOnly + "\\sub");   // a level that cannot be made
     expectCreateError(folder + "\\no such folder\\x.ico", 0, folder + "\\no such folder\\x.ico.tmp");
     expectCreateError("", 1, "");
 
@@ -352,6 +436,9 @@ TEST_F(Conformance, SaveToFileRefusesWhatAUserPlanted)
          scratch + "\\c"},
         {"the file's folder another user's", scratch + "\\d\\own\\x.ico", true,
          [&](World& w) { w.GiveToAnotherUser(scratch + "\\d\\own"); }, scratch + "\\d\\own"},
+        // Wine opens the link's target even when asked not to follow it; deleting through that would delete the victim.
+        {"symbolically linked temporary file", scratch + "\\e\\own\\x.ico", true,
+         [&](World& w) { w.FileLink(scratch + "\\e\\own\\x.ico.tmp", victim); }, scratch + "\\e\\own\\x.ico.tmp"},
     };
     TResourceStream stream(os(), "ConformanceBlob", RtRcData);
     for (const auto& c : cases) {
@@ -376,7 +463,13 @@ TEST_F(Conformance, SaveToFileRefusesWhatAUserPlanted)
         EXPECT_TRUE(world->FilesIn(elsewhere + "\\own").empty());
         if (c.withOldFile) {
             EXPECT_EQ(world->ReadFile(c.file), "old");
-            EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"x.ico"}) << "the planted name is gone";
+        }
+        // Where the link's target was opened instead, nothing was deleted and the link stays.
+        const auto left = world->FilesIn(folder);
+        if (c.withOldFile && left.size() != 1) {
+            EXPECT_EQ(world->ReadFile(c.file + ".tmp"), "victim") << "only a link to the victim may stay";
+        } else if (c.withOldFile) {
+            EXPECT_EQ(left, std::vector<std::string>{"x.ico"}) << "the planted name is gone";
         }
     }
 }
@@ -420,23 +513,48 @@ TEST_F(Conformance, AFolderLinkReadsAsAReparsePointByItsName)
     EXPECT_EQ(os().GetFileAttributes(target) & file::AttributeReparsePoint, 0u);
 }
 
+// Where the system predates FileRenameInfoEx it refuses that class with
+// InvalidParameter and changes nothing.
 TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
 {
     const std::string folder = world->ScratchFolder();
-    world->PutFile(folder + "\\target.ico", "old");
-    Handle raw = 0;
-    ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
-                              file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
-              err::Success);
-    std::uint32_t written = 0;
-    const std::string text = "new";
-    os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
-    EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
-    EXPECT_NE(os().SetFileInformationByHandle(raw, folder + "\\target.ico", false), err::Success) << "no replace asked";
-    EXPECT_EQ(os().SetFileInformationByHandle(raw, folder + "\\target.ico", true), err::Success);
-    EXPECT_EQ(os().CloseHandle(raw), err::Success);
-    EXPECT_EQ(world->ReadFile(folder + "\\target.ico"), "new");
-    EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
+    const std::string target = folder + "\\target.ico";
+    const struct {
+        const char* name;
+        std::function<Status(Handle)> rename;
+        bool mayBeUnknown;
+    } cases[] = {
+        {"FileRenameInfo", [&](Handle file) {
+             EXPECT_NE(os().SetFileInformationByHandle(file, target, false), err::Success) << "no replace asked";
+             return os().SetFileInformationByHandle(file, target, true);
+         }, false},
+        {"FileRenameInfoEx", [&](Handle file) {
+             return os().SetFileRenameInfoEx(file, target, file::RenameReplaceIfExists | file::RenamePosixSemantics);
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->PutFile(target, "old");
+        Handle raw = 0;
+        ASSERT_EQ(os().CreateFile(folder + "\\new.tmp", file::GenericRead | file::GenericWrite | file::Delete, 0,
+                                  file::CreateNew, file::AttributeNormal | file::FlagOpenReparsePoint, raw),
+                  err::Success);
+        std::uint32_t written = 0;
+        const std::string text = "new";
+        os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
+        EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
+        const Status status = c.rename(raw);
+        if (c.mayBeUnknown && status == err::InvalidParameter) {
+            EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::Success);
+            EXPECT_EQ(os().CloseHandle(raw), err::Success);
+            EXPECT_EQ(world->ReadFile(target), "old");
+        } else {
+            EXPECT_EQ(status, err::Success);
+            EXPECT_EQ(os().CloseHandle(raw), err::Success);
+            EXPECT_EQ(world->ReadFile(target), "new");
+        }
+        EXPECT_EQ(world->FilesIn(folder), std::vector<std::string>{"target.ico"});
+    }
 }
 
 // The system's lowering, after a first character that stays as it is.

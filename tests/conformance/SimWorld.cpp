@@ -35,6 +35,8 @@ public:
     std::vector<std::string> FilesIn(const std::string& folder) override { return os_.FilesIn(folder); }
     void HardLink(const std::string& path, const std::string& existing) override { os_.AddHardLink(path, existing); }
     void FolderLink(const std::string& path, const std::string& target) override { os_.AddLink(path, target); }
+    void FileLink(const std::string& path, const std::string& target) override { os_.AddLink(path, target); }
+    Status Move(const std::string& from, const std::string& to) override { return os_.MoveAsUser(from, to); }
     void GiveToAnotherUser(const std::string& path) override { os_.SetOwner(path, "S-1-5-21-1-2-3-1001"); }
     bool KeepsDacls() override { return true; }
     std::optional<Dacl> ProtectedDacl(const std::string& path) override { return os_.DaclOf(path); }

@@ -97,16 +97,11 @@ public:
     {
         ::CreateHardLinkW(WideText(path).c_str(), WideText(existing).c_str(), nullptr);
     }
-    void FolderLink(const std::string& path, const std::string& target) override
+    void FolderLink(const std::string& path, const std::string& target) override { Link(path, target, true); }
+    void FileLink(const std::string& path, const std::string& target) override { Link(path, target, false); }
+    Status Move(const std::string& from, const std::string& to) override
     {
-        const auto unixTarget = test::UnixPath(WideText(target));
-        const auto unixLink = test::UnixPath(WideText(path));
-        if (unixTarget && unixLink) {
-            test::RunUnix({"/bin/ln", "-s", *unixTarget, *unixLink},
-                          [&] { return ::GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES; });
-        } else {
-            ::CreateSymbolicLinkW(WideText(path).c_str(), WideText(target).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
-        }
+        return ::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), 0) ? err::Success : ::GetLastError();
     }
     void GiveToAnotherUser(const std::string& path) override
     {
@@ -158,6 +153,19 @@ public:
     std::unique_ptr<BoxWatch> WatchBoxes() override { return std::make_unique<Win32BoxWatch>(); }
 
 private:
+    // Under Wine a Unix symbolic link, made from the host's side.
+    static void Link(const std::string& path, const std::string& target, bool folder)
+    {
+        const auto unixTarget = test::UnixPath(WideText(target));
+        const auto unixLink = test::UnixPath(WideText(path));
+        if (unixTarget && unixLink) {
+            test::RunUnix({"/bin/ln", "-s", *unixTarget, *unixLink},
+                          [&] { return ::GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES; });
+        } else {
+            ::CreateSymbolicLinkW(WideText(path).c_str(), WideText(target).c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+        }
+    }
+
     static inline int counter_ = 0;
     std::wstring scratch_;
     Win32Os os_;

@@ -35,6 +35,9 @@ public:
     // a folder (under Wine a Unix symbolic link), a folder of their own.
     virtual void HardLink(const std::string& path, const std::string& existing) = 0;
     virtual void FolderLink(const std::string& path, const std::string& target) = 0;
+    virtual void FileLink(const std::string& path, const std::string& target) = 0;
+    // MoveFileExW as another process would call it.
+    virtual platform::Status Move(const std::string& from, const std::string& to) = 0;
     virtual void GiveToAnotherUser(const std::string& path) = 0;
     // A folder's DACL when it is protected; nothing when the backend keeps
     // none (Wine keeps no security descriptor on this file system).

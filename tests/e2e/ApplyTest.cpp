@@ -2,6 +2,10 @@
 #include "tests/e2e/E2E.h"
 #include "tests/support/Win32Files.h"
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 namespace pelvane::e2e {
 namespace {
 
@@ -120,6 +124,7 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
         std::wstring shown;
         bool oldFileInPlace;
         const wchar_t* screenshot;
+        bool plantedNameGoes = true;
     } cases[] = {
         {"hard-linked temporary file",
          [](const std::wstring& victim, const std::wstring&) {
@@ -127,6 +132,19 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
              ASSERT_TRUE(::CreateHardLinkW((IconFile() + L".tmp").c_str(), victim.c_str(), nullptr));
          },
          temp, true, L"apply-refused-hard-link.png"},
+        // Wine opens the link's target, and reports it as a plain file: a
+        // deletion through that handle or by the name would take the victim.
+        {"the temporary file a symbolic link",
+         [](const std::wstring& victim, const std::wstring&) {
+             MakeIconFile("old");
+             const auto target = test::UnixPath(victim);
+             const auto link = test::UnixPath(IconFile() + L".tmp");
+             ASSERT_TRUE(target && link);
+             ASSERT_TRUE(test::RunUnix({"/bin/ln", "-s", *target, *link}, [] {
+                 return ::GetFileAttributesW((IconFile() + L".tmp").c_str()) != INVALID_FILE_ATTRIBUTES;
+             }));
+         },
+         temp, true, L"apply-refused-file-link.png", false},
         {"the icon folder a symbolic link",
          [](const std::wstring&, const std::wstring& elsewhere) {
              ::CreateDirectoryW((CommonAppData() + L"\\vantrel software gmbh").c_str(), nullptr);
@@ -162,13 +180,139 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
         EXPECT_EQ(::GetFileAttributesW((elsewhere + L"\\Pelvane.ico.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
         if (c.oldFileInPlace) {
             EXPECT_EQ(ReadFileBytes(IconFile()), "old");
+        }
+        if (c.oldFileInPlace && c.plantedNameGoes) {
             EXPECT_EQ(::GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted name is gone";
+        }
+        // The file link stays: its target was what opened. Wine's DeleteFileW would take the victim with it.
+        if (const auto link = test::UnixPath(temp); link && !c.plantedNameGoes) {
+            test::RunUnix({"/bin/rm", "-f", *link}, [&] { return ::GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES; });
         }
         EXPECT_FALSE(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY));
     }
     SetUp();
     test::RemoveTree(elsewhere);
     ::DeleteFileW(victim.c_str());
+}
+
+// Another process of the prefix renames the icon folder and the vendor
+// folder in a loop while Apply runs again and again; each rename that goes
+// through is followed by a link to another folder in its place. A level
+// Pelvane holds refuses the rename; no Apply writes outside the real folder.
+TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
+{
+    const std::wstring elsewhere = L"C:\\pelvane-elsewhere";
+    const std::wstring vendor = CommonAppData() + L"\\vantrel software gmbh";
+    test::RemoveTree(elsewhere);
+    ::CreateDirectoryW(elsewhere.c_str(), nullptr);
+    ::CreateDirectoryW((elsewhere + L"\\Pelvane").c_str(), nullptr);
+    MakeIconFile("old");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0}, moved{0}, other{0};
+    std::thread renamer([&] {
+        const std::wstring levels[] = {IconFolder(), vendor};
+        const std::wstring targets[] = {elsewhere + L"\\Pelvane", elsewhere};
+        const ULONGLONG deadline = ::GetTickCount64() + 150000;
+        for (int i = 0; !stop && i < 2000000 && ::GetTickCount64() < deadline; ++i) {
+            const std::wstring& level = levels[i % 2];
+            const std::wstring away = level + L" moved";
+            if (!::MoveFileExW(level.c_str(), away.c_str(), 0)) {
+                (::GetLastError() == ERROR_SHARING_VIOLATION ? refused : other)++;
+                continue;
+            }
+            ++moved;
+            const auto target = test::UnixPath(targets[i % 2]);
+            const auto link = test::UnixPath(level);
+            if (target && link) {
+                test::RunUnix({"/bin/ln", "-s", *target, *link},
+                              [&] { return ::GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES; });
+                ::Sleep(20);
+                test::RunUnix({"/bin/rm", "-f", *link}, [&] {
+                    return (::GetFileAttributesW(level.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+                });
+            }
+            if (!::MoveFileExW(away.c_str(), level.c_str(), 0)) test::RemoveTree(away);
+        }
+    });
+
+    int applies = 0, done = 0, fileErrors = 0;
+    const ULONGLONG end = ::GetTickCount64() + 120000;
+    for (; applies < 12 && ::GetTickCount64() < end; ++applies) {
+        App app;
+        if (!app.Window()) {
+            ADD_FAILURE() << "no window";
+            break;
+        }
+        app.Click(app.Find(L"No Arrow").window);
+        app.Click(app.Find(L"Apply").window);
+        HWND question = nullptr, box = nullptr;
+        for (int wait = 0; wait < 50 && !question && !box; ++wait) {
+            question = app.WaitForDialog(L"Confirmation", 100);
+            if (!question) box = app.WaitForDialog(L"Pelvane", 100);
+        }
+        if (question) {
+            ++done;
+            for (const Control& control : app.DialogControls(question)) {
+                if (control.text == L"No") app.Click(control.window);
+            }
+            EXPECT_TRUE(app.WaitForExit());
+            AddressesAfter(1);
+            ClearRecordedAddresses();
+        } else if (box) {
+            for (const Control& control : app.DialogControls(box)) {
+                if (control.className == L"Static" && control.text.rfind(L"Datei \"", 0) == 0) ++fileErrors;
+                if (control.className == L"Button") app.Click(control.window);
+            }
+            App::WaitUntilGone(box);
+            app.Click(app.Find(L"Cancel").window);
+            EXPECT_TRUE(app.WaitForExit());
+        } else {
+            ADD_FAILURE() << "neither the log-off question nor an error box";
+        }
+    }
+    stop = true;
+    renamer.join();
+    std::printf("rename loop: %d refused, %d went through, %d other; %d Applies: %d done, %d file errors\n",
+                refused.load(), moved.load(), other.load(), applies, done, fileErrors);
+    EXPECT_EQ(done + fileErrors, applies) << "every Apply ends in the question or the file error";
+    EXPECT_GT(refused.load(), 0) << "the held levels refuse the rename";
+    for (const std::wstring& outside : {elsewhere + L"\\Pelvane.ico", elsewhere + L"\\Pelvane.ico.tmp",
+                                        elsewhere + L"\\Pelvane\\Pelvane.ico", elsewhere + L"\\Pelvane\\Pelvane.ico.tmp"}) {
+        EXPECT_EQ(::GetFileAttributesW(outside.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(outside);
+    }
+    if (const auto value = RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY)) {
+        EXPECT_EQ(*value, IconFile());
+    }
+    test::RemoveTree(elsewhere);
+    test::RemoveTree(vendor + L" moved");
+    test::RemoveTree(IconFolder() + L" moved");
+}
+
+// Wine keeps the DACLs of registry keys: one that grants only reading
+// refuses the removal as Windows would.
+TEST_F(Apply, ArrowWithAReadOnlyKeyShowsTheErrorAndNoQuestion)
+{
+    RegistrySetString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", L"D:\\kept.ico", KEY_WOW64_64KEY);
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellIcons.c_str(), 0, READ_CONTROL | WRITE_DAC | KEY_WOW64_64KEY, &key),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::vector<std::uint8_t> before(size);
+    ASSERT_EQ(::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, before.data(), &size), ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+    ASSERT_EQ(::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+    ::LocalFree(readOnly);
+
+    const std::wstring message = ApplyAndReadTheError(L"Arrow", L"apply-arrow-read-only-key.png");
+    EXPECT_EQ(message.rfind(L"Fehler beim Löschen der Daten für '29'. ", 0), 0u) << Narrow(message);
+    EXPECT_GT(message.size(), std::wstring(L"Fehler beim Löschen der Daten für '29'. ").size()) << "the system's reason follows";
+    EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kShellIcons, L"29", KEY_WOW64_64KEY), L"D:\\kept.ico");
+
+    EXPECT_EQ(::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, before.data()), ERROR_SUCCESS);
+    ::RegCloseKey(key);
 }
 
 }  // namespace

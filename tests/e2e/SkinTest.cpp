@@ -231,7 +231,7 @@ TEST_F(Skin, CompositionSwitchedOnAsksAgainForTheSkinsFrame)
               (std::vector<std::string>{std::string(window) + " 2 1 4", std::string(window) + " 33 1 4"}))
         << "DWMWA_NCRENDERING_POLICY: DWMNCRP_DISABLED; DWMWA_WINDOW_CORNER_PREFERENCE: DWMWCP_DONOTROUND";
     ::Sleep(200);   // the frame is painted again
-    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-composition.bmp");
+    ExpectSkinnedWindow(app, L"Apply", L"Cancel", L"pelvane-skin-composition.png");
 }
 
 TEST_F(Skin, AButtonInEachStateTheMouseAndTheSystemReach)

@@ -2,6 +2,7 @@
 #include "tests/host/Fixture.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/Streams.h"
 
@@ -118,12 +119,20 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
          std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"owner not read", [](platform::SimOs& s) { s.Fail("GetSecurityInfo", AccessDenied, 1); },
          std::string("Datei \"") + kVendorFolder + "\" kann nicht erstellt werden. Access is denied."},
-        {"DACL not set", [](platform::SimOs& s) { s.Fail("SetSecurityInfo", AccessDenied, 1); },
+        {"DACL not set", [&](platform::SimOs& s) {
+             s.RemoveTree(kIconFolder);   // made before, inheriting
+             s.PutFile(kIconFile, old);
+             s.Fail("SetSecurityInfo", AccessDenied, 1);
+         },
          std::string("Datei \"") + kIconFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"not flushed", [](platform::SimOs& s) { s.Fail("FlushFileBuffers", platform::err::DiskFull, 1); },
          std::string("Datei \"") + kIconFile + ".tmp\" kann nicht erstellt werden. There is not enough space on the disk."},
-        {"not renamed", [](platform::SimOs& s) { s.Fail("SetFileInformationByHandle", AccessDenied, 1); },
+        {"not renamed", [](platform::SimOs& s) { s.Fail("SetFileRenameInfoEx", AccessDenied, 1); },
          std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. Access is denied."},
+        {"not renamed before FileRenameInfoEx", [](platform::SimOs& s) {
+             s.renameInfoExAvailable = false;
+             s.Fail("SetFileInformationByHandle", AccessDenied, 1);
+         }, std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. Access is denied."},
         {"folder denied", [](platform::SimOs& s) { s.DenyFolder(kIconFolder); },   // last: it stays denied
          std::string("Datei \"") + kIconFile + ".tmp\" kann nicht erstellt werden. Access is denied."},
     };
@@ -132,6 +141,7 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
         os.ClearFailures();
         os.mallocAvailable = true;
         os.freeBytes = UINT64_MAX;
+        os.renameInfoExAvailable = true;
         os.messageBoxes.clear();
         os.PutFile(kIconFile, old);
         os.PutString(kShellIcons, "29", "D:\\before.ico");
@@ -168,23 +178,52 @@ TEST_F(Apply, RefusedRegistryWriteComesAfterTheFileAndCanBeRetried)
     EXPECT_TRUE(app.Terminated());
 }
 
-TEST_F(Apply, RemovalFailuresPassSilentlyToTheLogOffOffer)
+// A removal that did not happen is an error in the form of a refused write,
+// with the system's reason; no log-off offer follows. A key that holds no
+// value "29" has nothing to remove.
+TEST_F(Apply, ArrowReportsARemovalThatDidNotHappen)
 {
-    const std::pair<const char*, std::function<void(platform::SimOs&)>> cases[] = {
-        {"key cannot be opened", [](platform::SimOs& s) { s.SetKeyUnopenable(kShellIcons); }},
-        {"deletion refused", [](platform::SimOs& s) { s.Fail("RegDeleteValue", AccessDenied); }},
+    const std::string explorer = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer";
+    const struct {
+        const char* name;
+        bool withValue;
+        std::function<void(platform::SimOs&)> arrange;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"key cannot be opened", true, [](platform::SimOs& s) { s.SetKeyUnopenable(kShellIcons); },
+         {"Fehler beim Löschen der Daten für '29'. Access is denied."}},
+        {"key read-only", true, [](platform::SimOs& s) { s.SetKeyReadOnly(kShellIcons); },
+         {"Fehler beim Löschen der Daten für '29'. Access is denied."}},
+        {"deletion refused", true, [](platform::SimOs& s) { s.Fail("RegDeleteValue", AccessDenied); },
+         {"Fehler beim Löschen der Daten für '29'. Access is denied."}},
+        {"read-only key without the value", false, [](platform::SimOs& s) { s.SetKeyReadOnly(kShellIcons); }, {}},
+        {"missing key that cannot be made", false, [&](platform::SimOs& s) {
+             s.RemoveKey(kShellIcons);
+             s.SetKeyReadOnly(explorer);
+         }, {}},
     };
-    for (const auto& [name, arrange] : cases) {
-        SCOPED_TRACE(name);
-        os.PutString(kShellIcons, "29", "D:\\kept.ico");
-        arrange(os);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os.messageBoxes.clear();
+        os.taskDialogs.clear();
+        os.dialogAnswers = {7};
+        os.AddKey(kShellIcons);
+        if (c.withValue) os.PutString(kShellIcons, "29", "D:\\kept.ico");
+        c.arrange(os);
         ClickApply();
-        EXPECT_EQ(Value29(), "D:\\kept.ico");
-        EXPECT_TRUE(os.messageBoxes.empty());
+        EXPECT_EQ(BoxTexts(), c.shown);
+        EXPECT_EQ(Value29(), c.withValue ? "D:\\kept.ico" : "(none)");
+        EXPECT_EQ(os.taskDialogs.size(), c.shown.empty() ? 1u : 0u) << "a log-off offer only when nothing failed";
+        if (!c.shown.empty()) {
+            EXPECT_FALSE(app.Terminated()) << "the window stays open";   // the failures come first
+        }
+        EXPECT_EQ(os.OpenKeyCount(), 0u);
         os.ClearFailures();
         os.SetKeyUnopenable(kShellIcons, false);
+        os.SetKeyReadOnly(kShellIcons, false);
+        os.SetKeyReadOnly(explorer, false);
+        os.RemoveKey(kShellIcons);
     }
-    EXPECT_EQ(os.taskDialogs.size(), 2u);
 }
 
 // What an ordinary user could have put in place before an administrator's
@@ -240,8 +279,12 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
         os.PutFile(elsewhere + "\\Pelvane\\Pelvane.ico", old);
         os.PutFile(kIconFile, old);
         c.plant(os);
+        bool deletedByPath = false;
+        os.during = [&](const std::string& operation) { deletedByPath |= operation == "DeleteFile"; };
         Choose(form->rbtnNoArrow);
         ClickApply();
+        os.during = nullptr;
+        EXPECT_FALSE(deletedByPath) << "deletes go through a handle";
         ASSERT_EQ(os.messageBoxes.size(), 1u);
         EXPECT_EQ(os.messageBoxes[0].text.rfind("Datei \"" + c.shown + "\" kann nicht erstellt werden. ", 0), 0u)
             << os.messageBoxes[0].text;
@@ -303,25 +346,39 @@ TEST_F(Apply, FolderOwnersThatAreTrusted)
     }
 }
 
+// Given as the folder is made, set through the held handle when the folder
+// was found without it, and left alone when it is already in place.
 TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
 {
     const platform::Dacl expected = {
         {platform::sid::System, 0x1F01FF, 3}, {platform::sid::Administrators, 0x1F01FF, 3}, {platform::sid::Users, 0x1200A9, 3}};
     EXPECT_EQ(AdministratorsFolderDacl(), expected);
+    int sets = 0;
+    os.during = [&](const std::string& operation) { sets += operation == "SetSecurityInfo"; };
     Choose(form->rbtnSmallArrow);
-
-    os.Fail("SetSecurityInfo", AccessDenied, 1);   // no reset: what creation gave shows
-    ClickApply();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFolder +
-                                                   "\" kann nicht erstellt werden. Access is denied."});
-    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "given as the folder is made";
-    EXPECT_FALSE(os.DaclOf(kVendorFolder)) << "the vendor folder inherits";
-
-    os.RemoveTree(kIconFolder);
-    os.AddFolder(kIconFolder);   // made before, inheriting
-    ClickApply();
-    EXPECT_EQ(os.DaclOf(kIconFolder), expected) << "reset when found";
-    EXPECT_EQ(Value29(), kIconFile);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        int sets;
+    } cases[] = {
+        {"made here", [] {}, 0},
+        {"found inheriting", [&] {
+             os.RemoveTree(kIconFolder);
+             os.AddFolder(kIconFolder);
+         }, 1},
+        {"found with it", [] {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        sets = 0;
+        ClickApply();
+        EXPECT_EQ(os.DaclOf(kIconFolder), expected);
+        EXPECT_EQ(sets, c.sets);
+        EXPECT_FALSE(os.DaclOf(kVendorFolder)) << "the vendor folder inherits";
+        EXPECT_EQ(Value29(), kIconFile);
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
 }
 
 TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
@@ -329,7 +386,7 @@ TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
     const std::string temp = std::string(kIconFile) + ".tmp";
     Choose(form->rbtnNoArrow);
     os.Fail("FlushFileBuffers", platform::err::DiskFull, 1);
-    os.Fail("DeleteFile", platform::err::SharingViolation, 1);
+    os.Fail("SetFileDispositionInfo", platform::err::SharingViolation, 1);
     ClickApply();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Datei \"" + temp +
                                                    "\" kann nicht erstellt werden. There is not enough space on the disk."});
@@ -342,18 +399,142 @@ TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
     EXPECT_EQ(Value29(), kIconFile);
 }
 
-TEST_F(Apply, AFailedSecondFolderLookupWritesNoEmptyValue)
+// Another process renames each level at every step from the icon folder's
+// check (the vendor folder is held by then) to the value's write: every try
+// is refused, as each level is held; afterwards the levels are free again.
+TEST_F(Apply, EveryLevelIsHeldUntilTheValueIsWritten)
 {
-    os.RemoveKey(kShellIcons);
-    os.Fail("SHGetSpecialFolderLocation", platform::err::Success, 1);   // the save's lookup passes
-    os.Fail("SHGetSpecialFolderLocation", 1, 1);                        // the value's fails
+    const std::string levels[] = {kVendorFolder, kIconFolder};
+    std::vector<std::string> moved;   // "operation level" of each rename that went through
+    int tries = 0;
+    bool holding = false;
+    os.during = [&](const std::string& operation) {
+        if (os.OpenFileCount() == 2) holding = true;   // both levels open
+        if (!holding) return;
+        if (operation == "RegSetValueEx") holding = false;   // the last step tried
+        for (const std::string& level : levels) {
+            ++tries;
+            const platform::Status status = os.MoveAsUser(level, level + " moved");
+            if (status == platform::err::Success) {
+                moved.push_back(operation + " " + level);
+                os.MoveAsUser(level + " moved", level);
+            } else {
+                EXPECT_EQ(status, platform::err::SharingViolation) << operation << " " << level;
+            }
+        }
+    };
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    os.during = nullptr;
+    EXPECT_GE(tries, 10);
+    EXPECT_EQ(moved, std::vector<std::string>{});
+    EXPECT_EQ(Value29(), kIconFile);
+    for (const std::string& level : levels) {
+        EXPECT_EQ(os.MoveAsUser(level, level + " moved"), platform::err::Success) << "released: " << level;
+        os.MoveAsUser(level + " moved", level);
+    }
+}
+
+// A missing level is made only inside its held parent; what its name leads
+// to afterwards is checked as any level. Each attack comes as the level is
+// made, or just after.
+TEST_F(Apply, AMissingLevelIsMadeInsideItsHeldParentAndCheckedAfterwards)
+{
+    const std::string elsewhere = "C:\\Elsewhere";
+    const struct {
+        const char* name;
+        const char* when;   // the operation that the attack comes before
+        std::function<void(platform::SimOs&)> attack;
+        bool refused;
+    } cases[] = {
+        {"the vendor folder swapped for a link", "CreateDirectory", [&](platform::SimOs& s) {
+             if (s.MoveAsUser(kVendorFolder, "C:\\ProgramData\\away") == platform::err::Success) s.AddLink(kVendorFolder, elsewhere);
+         }, false},
+        {"a link where the icon folder is to be made", "CreateDirectory", [&](platform::SimOs& s) { s.AddLink(kIconFolder, elsewhere); },
+         true},
+        {"the new icon folder swapped for a link", "CreateFile", [&](platform::SimOs& s) {
+             if (s.MoveAsUser(kIconFolder, std::string(kVendorFolder) + "\\away") == platform::err::Success) {
+                 s.AddLink(kIconFolder, elsewhere);
+             }
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os.messageBoxes.clear();
+        os.RemoveTree(kVendorFolder);
+        os.RemoveTree("C:\\ProgramData\\away");
+        os.RemoveTree(elsewhere);
+        os.AddFolder(kVendorFolder);   // the icon folder is missing
+        os.AddFolder(elsewhere);
+        bool attacked = false;
+        os.during = [&](const std::string& operation) {
+            if (attacked || operation != c.when || os.FolderExists(kIconFolder) != (operation == "CreateFile")) return;
+            attacked = true;
+            c.attack(os);
+        };
+        Choose(form->rbtnNoArrow);
+        ClickApply();
+        os.during = nullptr;
+        EXPECT_TRUE(attacked);
+        EXPECT_TRUE(os.FilesIn(elsewhere).empty());
+        EXPECT_FALSE(os.DaclOf(elsewhere)) << "no folder outside gets the DACL";
+        if (c.refused) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFolder +
+                                                           "\" kann nicht erstellt werden. Access is denied."});
+            EXPECT_EQ(Value29(), "(none)");
+        } else {
+            EXPECT_TRUE(os.messageBoxes.empty()) << "the held vendor folder stayed";
+            EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+        }
+        os.PutString(kShellIcons, "29", "x");
+        os.RemoveKey(kShellIcons);
+    }
+}
+
+TEST_F(Apply, TheFolderIsLookedUpOncePerApply)
+{
+    int lookups = 0;
+    os.during = [&](const std::string& operation) { lookups += operation == "SHGetSpecialFolderLocation"; };
     Choose(form->rbtnSmallArrow);
     ClickApply();
-    EXPECT_EQ(BoxTexts(),
-              std::vector<std::string>{"Datei \"\" kann nicht erstellt werden. The system cannot find the path specified."});
-    EXPECT_EQ(Value29(), "(none)");
-    EXPECT_FALSE(os.KeyExists(kShellIcons)) << "nothing is written for an empty path";
-    EXPECT_TRUE(os.taskDialogs.empty());
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(Value29(), kIconFile);
+}
+
+// Windows refuses the older rename over a file that another process has
+// open; with POSIX semantics it replaces one that is open sharing deletion.
+TEST_F(Apply, TheIconIsReplacedWhileTheShellReadsItWhereTheSystemAllows)
+{
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    const struct {
+        bool renameInfoEx;
+        std::uint32_t heldSharing;
+        bool replaced;
+    } cases[] = {
+        {true, platform::file::ShareRead | platform::file::ShareDelete, true},
+        {true, platform::file::ShareRead, false},
+        {false, platform::file::ShareRead | platform::file::ShareDelete, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.renameInfoEx ? "FileRenameInfoEx" : "FileRenameInfo") + " sharing " +
+                     std::to_string(c.heldSharing));
+        os.messageBoxes.clear();
+        os.renameInfoExAvailable = c.renameInfoEx;
+        os.PutFile(kIconFile, old);
+        os.HoldOpen(kIconFile, true, c.heldSharing);
+        Choose(form->rbtnNoArrow);
+        ClickApply();
+        if (c.replaced) {
+            EXPECT_TRUE(os.messageBoxes.empty());
+            EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFile +
+                                                           "\" kann nicht erstellt werden. Access is denied."});
+            EXPECT_EQ(*os.FileBytes(kIconFile), old);
+            EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
+        }
+        EXPECT_EQ(os.OpenFileCount(), 0u);
+    }
 }
 
 }  // namespace
