@@ -7,13 +7,15 @@
 #include <string_view>
 
 #include "app/Application.h"
+#include "platform/sim/SimOs.h"
 
 using namespace pelvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (ApplicationTitle(text).find('\\') != std::string::npos) std::abort();
+    platform::SimOs os;
+    if (ApplicationTitle(os, text).find('\\') != std::string::npos) std::abort();
     const std::string name = ShortClassName(text);
     if (text.find(name) == std::string_view::npos) std::abort();
     return 0;
