@@ -209,11 +209,15 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
     MakeIconFile("old");
 
     std::atomic<bool> stop{false};
-    std::atomic<int> refused{0}, moved{0}, other{0};
+    std::atomic<int> refused{0}, moved{0}, planted{0}, other{0};
     std::thread renamer([&] {
         const std::wstring levels[] = {IconFolder(), vendor};
         const std::wstring targets[] = {elsewhere + L"\\Pelvane", elsewhere};
         const ULONGLONG deadline = ::GetTickCount64() + 150000;
+        // A link takes a Unix program and seconds to put in, so one goes in
+        // at most every few seconds: the loop spends most of its time trying
+        // renames, and so meets the Applies' holds.
+        ULONGLONG nextLink = 0;
         for (int i = 0; !stop && i < 2000000 && ::GetTickCount64() < deadline; ++i) {
             const std::wstring& level = levels[i % 2];
             const std::wstring away = level + L" moved";
@@ -224,13 +228,15 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
             ++moved;
             const auto target = test::UnixPath(targets[i % 2]);
             const auto link = test::UnixPath(level);
-            if (target && link) {
+            if (target && link && ::GetTickCount64() >= nextLink) {
+                ++planted;
                 test::RunUnix({"/bin/ln", "-s", *target, *link},
                               [&] { return ::GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES; });
                 ::Sleep(20);
                 test::RunUnix({"/bin/rm", "-f", *link}, [&] {
                     return (::GetFileAttributesW(level.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
                 });
+                nextLink = ::GetTickCount64() + 3000;
             }
             if (!::MoveFileExW(away.c_str(), level.c_str(), 0)) test::RemoveTree(away);
         }
@@ -273,10 +279,12 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
     }
     stop = true;
     renamer.join();
-    std::printf("rename loop: %d refused, %d went through, %d other; %d Applies: %d done, %d file errors\n",
-                refused.load(), moved.load(), other.load(), applies, done, fileErrors);
+    std::printf("rename loop: %d refused, %d went through (%d with a link put in), %d other; %d Applies: %d done, "
+                "%d file errors\n",
+                refused.load(), moved.load(), planted.load(), other.load(), applies, done, fileErrors);
     EXPECT_EQ(done + fileErrors, applies) << "every Apply ends in the question or the file error";
     EXPECT_GT(refused.load(), 0) << "the held levels refuse the rename";
+    EXPECT_GT(planted.load(), 0) << "links took the levels' place between holds";
     for (const std::wstring& outside : {elsewhere + L"\\Pelvane.ico", elsewhere + L"\\Pelvane.ico.tmp",
                                         elsewhere + L"\\Pelvane\\Pelvane.ico", elsewhere + L"\\Pelvane\\Pelvane.ico.tmp"}) {
         EXPECT_EQ(::GetFileAttributesW(outside.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(outside);

@@ -1,7 +1,7 @@
 // TRegistry::ReadString over a stored value of any type and length: the
 // first four bytes are the type, the next four the most the caller reads,
 // the rest the stored data. A string reads up to its first NUL; any other
-// type with data raises the registry error; nothing else escapes.
+// type raises the registry error, whatever its length; nothing else escapes.
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool text = type == platform::regtype::Sz || type == platform::regtype::ExpandSz;
     try {
         const std::string read = reg.ReadString("v", maxBytes);
-        if (!stored.empty() && !text) std::abort();
+        if (!text) std::abort();
         std::u16string expected;
         if (stored.size() <= maxBytes) {
             for (std::size_t i = 0; i + 1 < stored.size() && (stored[i] | stored[i + 1]) != 0; i += 2) {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (read != Utf8(expected)) std::abort();
     } catch (const ERegistryException&) {
-        if (stored.empty() || text) std::abort();
+        if (text) std::abort();
     }
     return 0;
 }
