@@ -33,6 +33,9 @@ target_compile_options(Pelvane PRIVATE -ffunction-sections -fdata-sections)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GoogleTest 1.12 wants std::mutex, which the win32 thread model's library lacks.
+target_include_directories(gtest BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/tests/support/gtest-win32)
+target_sources(gtest PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gtest-win32/Notification.cpp)
 
 add_executable(conformance_win32
     tests/conformance/ConformanceTest.cpp
@@ -41,6 +44,7 @@ add_executable(conformance_win32
     tests/conformance/DllSearchTest.cpp
     tests/conformance/TaskDialogTest.cpp
     tests/support/Win32Files.cpp
+    tests/support/Thread.cpp
     tests/conformance/conformance.rc
 )
 target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)
