@@ -28,6 +28,11 @@ target_link_options(Pelvane PRIVATE -municode -Wl,--gc-sections)
 target_compile_options(pelvane_core PRIVATE -ffunction-sections -fdata-sections)
 target_compile_options(pelvane_win32 PRIVATE -ffunction-sections -fdata-sections)
 target_compile_options(Pelvane PRIVATE -ffunction-sections -fdata-sections)
+# Pelvane's own code runs on its one UI thread, and the test programs' threads
+# call only the system: its function-local statics need no lock.
+target_compile_options(pelvane_core PRIVATE -fno-threadsafe-statics)
+target_compile_options(pelvane_win32 PRIVATE -fno-threadsafe-statics)
+target_compile_options(Pelvane PRIVATE -fno-threadsafe-statics)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
