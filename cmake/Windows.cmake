@@ -28,11 +28,19 @@ target_link_options(Pelvane PRIVATE -municode -Wl,--gc-sections)
 target_compile_options(pelvane_core PRIVATE -ffunction-sections -fdata-sections)
 target_compile_options(pelvane_win32 PRIVATE -ffunction-sections -fdata-sections)
 target_compile_options(Pelvane PRIVATE -ffunction-sections -fdata-sections)
+# Pelvane's own code runs on its one UI thread, and the test programs' threads
+# call only the system: its function-local statics need no lock.
+target_compile_options(pelvane_core PRIVATE -fno-threadsafe-statics)
+target_compile_options(pelvane_win32 PRIVATE -fno-threadsafe-statics)
+target_compile_options(Pelvane PRIVATE -fno-threadsafe-statics)
 
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GoogleTest 1.12 wants std::mutex, which the win32 thread model's library lacks.
+target_include_directories(gtest BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/tests/support/gtest-win32)
+target_sources(gtest PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gtest-win32/Notification.cpp)
 
 add_executable(conformance_win32
     tests/conformance/ConformanceTest.cpp
@@ -41,6 +49,7 @@ add_executable(conformance_win32
     tests/conformance/DllSearchTest.cpp
     tests/conformance/TaskDialogTest.cpp
     tests/support/Win32Files.cpp
+    tests/support/Thread.cpp
     tests/conformance/conformance.rc
 )
 target_link_libraries(conformance_win32 PRIVATE pelvane_win32 gtest_main)

@@ -331,81 +331,93 @@ bool SetFontProperty(TControl& control, const std::string& property, const Layou
     return true;
 }
 
+// The setters of the control properties: a constant table of plain functions
+// (member pointers as template arguments), so the exe carries neither a
+// std::function nor a type name per setter, and no map is built at run time.
+template <auto Field, int (*Read)(const TComponent&, const std::string&, const LayoutValue&)>
+void SetBound(TControl& c, const std::string& p, const LayoutValue& v)
+{
+    TRect r = c.Bounds();
+    r.*Field = Read(c, p, v);
+    c.SetBounds(r);
+}
+template <auto Field>
+void SetMargin(TControl& c, const std::string& p, const LayoutValue& v)
+{
+    c.Margins.*Field = Size(c, p, v);
+}
+template <auto Field>
+void SetFlag(TControl& c, const std::string& p, const LayoutValue& v)
+{
+    c.*Field = Boolean(c, p, v);
+}
+
+struct ControlSetter {
+    std::string_view property;
+    void (*set)(TControl&, const std::string&, const LayoutValue&);
+};
+constexpr ControlSetter kControlSetters[] = {
+    {"Left", SetBound<&TRect::Left, Coordinate>},
+    {"Top", SetBound<&TRect::Top, Coordinate>},
+    {"Width", SetBound<&TRect::Width, Size>},
+    {"Height", SetBound<&TRect::Height, Size>},
+    {"Margins.Left", SetMargin<&TMargins::Left>},
+    {"Margins.Top", SetMargin<&TMargins::Top>},
+    {"Margins.Right", SetMargin<&TMargins::Right>},
+    {"Margins.Bottom", SetMargin<&TMargins::Bottom>},
+    {"AlignWithMargins", SetFlag<&TControl::AlignWithMargins>},
+    {"ParentColor", SetFlag<&TControl::ParentColor>},
+    {"Transparent", SetFlag<&TControl::Transparent>},
+    {"AutoSize", SetFlag<&TControl::AutoSize>},
+    {"WordWrap", SetFlag<&TControl::WordWrap>},
+    {"Center", SetFlag<&TControl::Center>},
+    {"Caption",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         if (v.kind != Kind::String) Unplaceable(c, p, v);
+         c.SetCaption(v.text);
+     }},
+    {"Hint",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         if (v.kind != Kind::String) Unplaceable(c, p, v);
+         c.Hint = v.text;
+     }},
+    {"Color", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Color = static_cast<TColor>(Number(c, p, v)); }},
+    {"Cursor", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Cursor = static_cast<int>(Number(c, p, v)); }},
+    {"TabOrder", [](TControl& c, const std::string& p, const LayoutValue& v) { c.TabOrder = Integer(c, p, v); }},
+    {"TabStop", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetTabStop(Boolean(c, p, v)); }},
+    {"ParentFont", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetParentFont(Boolean(c, p, v)); }},
+    {"Align",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         c.Align = Enum<TAlign>(c, p, v, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+                                           {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}});
+     }},
+    {"Alignment",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         c.Alignment = Enum<TAlignment>(c, p, v, {{"taLeftJustify", TAlignment::taLeftJustify},
+                                                   {"taRightJustify", TAlignment::taRightJustify},
+                                                   {"taCenter", TAlignment::taCenter}});
+     }},
+    {"Layout",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         c.Layout = Enum<TTextLayout>(c, p, v, {{"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter},
+                                                 {"tlBottom", TTextLayout::tlBottom}});
+     }},
+    {"Picture.Data",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         if (v.kind != Kind::Binary) Unplaceable(c, p, v);
+         c.Picture = v.bytes;
+     }},
+    {"Checked",
+     [](TControl& c, const std::string& p, const LayoutValue& v) {
+         auto* radio = dynamic_cast<TcxRadioButton*>(&c);
+         if (!radio) Unplaceable(c, p, v);
+         radio->SetChecked(Boolean(c, p, v));
+     }},
+};
+
 bool SetControlProperty(TControl& control, const std::string& property, const LayoutValue& value,
                         const LayoutBinding& binding)
 {
-    using Setter = std::function<void(TControl&, const std::string&, const LayoutValue&)>;
-    auto bound = [](int TRect::*field, int (*read)(const TComponent&, const std::string&, const LayoutValue&)) {
-        return Setter([field, read](TControl& c, const std::string& p, const LayoutValue& v) {
-            TRect r = c.Bounds();
-            r.*field = read(c, p, v);
-            c.SetBounds(r);
-        });
-    };
-    auto margin = [](int TMargins::*field) {
-        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.Margins.*field = Size(c, p, v); });
-    };
-    auto flag = [](bool TControl::*field) {
-        return Setter([field](TControl& c, const std::string& p, const LayoutValue& v) { c.*field = Boolean(c, p, v); });
-    };
-    static const std::map<std::string, Setter> setters = {
-        {"Left", bound(&TRect::Left, Coordinate)},
-        {"Top", bound(&TRect::Top, Coordinate)},
-        {"Width", bound(&TRect::Width, Size)},
-        {"Height", bound(&TRect::Height, Size)},
-        {"Margins.Left", margin(&TMargins::Left)},
-        {"Margins.Top", margin(&TMargins::Top)},
-        {"Margins.Right", margin(&TMargins::Right)},
-        {"Margins.Bottom", margin(&TMargins::Bottom)},
-        {"AlignWithMargins", flag(&TControl::AlignWithMargins)},
-        {"ParentColor", flag(&TControl::ParentColor)},
-        {"Transparent", flag(&TControl::Transparent)},
-        {"AutoSize", flag(&TControl::AutoSize)},
-        {"WordWrap", flag(&TControl::WordWrap)},
-        {"Center", flag(&TControl::Center)},
-        {"Caption",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::String) Unplaceable(c, p, v);
-             c.SetCaption(v.text);
-         }},
-        {"Hint",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::String) Unplaceable(c, p, v);
-             c.Hint = v.text;
-         }},
-        {"Color", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Color = static_cast<TColor>(Number(c, p, v)); }},
-        {"Cursor", [](TControl& c, const std::string& p, const LayoutValue& v) { c.Cursor = static_cast<int>(Number(c, p, v)); }},
-        {"TabOrder", [](TControl& c, const std::string& p, const LayoutValue& v) { c.TabOrder = Integer(c, p, v); }},
-        {"TabStop", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetTabStop(Boolean(c, p, v)); }},
-        {"ParentFont", [](TControl& c, const std::string& p, const LayoutValue& v) { c.SetParentFont(Boolean(c, p, v)); }},
-        {"Align",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             c.Align = Enum<TAlign>(c, p, v, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
-                                               {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}});
-         }},
-        {"Alignment",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             c.Alignment = Enum<TAlignment>(c, p, v, {{"taLeftJustify", TAlignment::taLeftJustify},
-                                                       {"taRightJustify", TAlignment::taRightJustify},
-                                                       {"taCenter", TAlignment::taCenter}});
-         }},
-        {"Layout",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             c.Layout = Enum<TTextLayout>(c, p, v, {{"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter},
-                                                     {"tlBottom", TTextLayout::tlBottom}});
-         }},
-        {"Picture.Data",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             if (v.kind != Kind::Binary) Unplaceable(c, p, v);
-             c.Picture = v.bytes;
-         }},
-        {"Checked",
-         [](TControl& c, const std::string& p, const LayoutValue& v) {
-             auto* radio = dynamic_cast<TcxRadioButton*>(&c);
-             if (!radio) Unplaceable(c, p, v);
-             radio->SetChecked(Boolean(c, p, v));
-         }},
-    };
     if (SetFontProperty(control, property, value)) return true;
     if (property == "OnClick") {
         auto handler = binding.handlers.find(value.text);
@@ -413,10 +425,13 @@ bool SetControlProperty(TControl& control, const std::string& property, const La
         control.OnClick = handler->second;
         return true;
     }
-    auto it = setters.find(property);
-    if (it == setters.end()) return false;
-    it->second(control, property, value);
-    return true;
+    for (const auto& setter : kControlSetters) {
+        if (setter.property == property) {
+            setter.set(control, property, value);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SetFormProperty(TForm& form, const std::string& property, const LayoutValue& value, const LayoutBinding& binding)

@@ -2,10 +2,9 @@
 // button, Escape and the close box the cancel answer, a click that button.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
+#include "tests/support/Thread.h"
 
 namespace pelvane::conformance {
 namespace {
@@ -13,9 +12,9 @@ namespace {
 using platform::DialogRequest;
 
 // Waits for the window titled `title` and does `act` to it, on a thread of its own.
-std::thread Answer(const wchar_t* title, void (*act)(HWND))
+test::Thread Answer(const wchar_t* title, void (*act)(HWND))
 {
-    return std::thread([title, act] {
+    return test::Thread([title, act] {
         for (int i = 0; i < 200; ++i) {
             if (HWND window = ::FindWindowW(nullptr, title)) {
                 ::Sleep(200);
@@ -56,9 +55,9 @@ TEST(MessageWindow, AnswersByKeyCloseBoxAndClick)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        std::thread answer = Answer(c.wideTitle, c.act);
+        test::Thread answer = Answer(c.wideTitle, c.act);
         EXPECT_EQ(os.MessageWindow(Question(c.title)), c.expected);
-        answer.join();
+        answer.Join();
     }
 }
 
@@ -66,7 +65,7 @@ TEST(MessageWindow, ShowsTheTextAndTheButtonsCaptionedInOrder)
 {
     platform::Win32Os os;
     static std::wstring seen;
-    std::thread answer = Answer(L"Bestätigung", [](HWND w) {
+    test::Thread answer = Answer(L"Bestätigung", [](HWND w) {
         for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
             wchar_t text[256] = {};
             ::GetWindowTextW(child, text, 256);
@@ -75,7 +74,7 @@ TEST(MessageWindow, ShowsTheTextAndTheButtonsCaptionedInOrder)
         ::PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     os.MessageWindow(Question("Bestätigung"));
-    answer.join();
+    answer.Join();
     EXPECT_EQ(seen, L"Wollen Sie den aktuellen Benutzer jetzt abmelden?|Ja|Nein|");
 }
 

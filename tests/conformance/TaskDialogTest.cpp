@@ -2,10 +2,9 @@
 // a request without one shows none; a cancel goes to the dialog first.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
+#include "tests/support/Thread.h"
 
 namespace pelvane::conformance {
 namespace {
@@ -14,9 +13,9 @@ using platform::DialogRequest;
 
 // The icon the dialog titled `title` shows once it is open, read on a thread of
 // its own; then the dialog is cancelled.
-std::thread ReadIconAndCancel(const wchar_t* title, HICON& shown, bool& found)
+test::Thread ReadIconAndCancel(const wchar_t* title, HICON& shown, bool& found)
 {
-    return std::thread([title, &shown, &found] {
+    return test::Thread([title, &shown, &found] {
         for (int i = 0; i < 200 && !found; ++i) {
             ::Sleep(50);
             HWND dialog = ::FindWindowW(nullptr, title);
@@ -60,9 +59,9 @@ TEST(TaskDialog, ShowsTheIconOfEveryKindAndNoneWithoutOne)
         request.defaultButton = IDYES;
         HICON shown = nullptr;
         bool found = false;
-        std::thread reader = ReadIconAndCancel(c.wideTitle, shown, found);
+        test::Thread reader = ReadIconAndCancel(c.wideTitle, shown, found);
         const std::optional<int> answer = os.TaskDialogIndirect(request);
-        reader.join();
+        reader.Join();
         ASSERT_TRUE(answer) << "no task dialog in the loaded common controls";
         EXPECT_EQ(*answer, IDCANCEL);
         ASSERT_TRUE(found);
@@ -121,9 +120,9 @@ TEST(TaskDialog, ACancelGoesToTheDialogFirstAndItsOwnAnswerStands)
         request.defaultButton = IDYES;
         HICON shown = nullptr;
         bool found = false;
-        std::thread canceller = ReadIconAndCancel(L"Cancelled", shown, found);
+        test::Thread canceller = ReadIconAndCancel(L"Cancelled", shown, found);
         const std::optional<int> answer = os.TaskDialogIndirect(request);
-        canceller.join();
+        canceller.Join();
         ::UnhookWindowsHookEx(hook);
         gStandIn = nullptr;
         ASSERT_TRUE(answer);
