@@ -64,6 +64,7 @@ set_tests_properties(conformance.win32 PROPERTIES LABELS "wine")
 add_executable(e2e_win32
     tests/e2e/Harness.cpp
     tests/e2e/E2E.cpp
+    tests/support/Thread.cpp
     tests/support/Win32Files.cpp
     tests/e2e/LifecycleTest.cpp
     tests/e2e/ApplyTest.cpp

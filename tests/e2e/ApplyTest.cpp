@@ -1,10 +1,10 @@
 // "Apply" on the real exe: the registry in both views and the icon file.
 #include "tests/e2e/E2E.h"
+#include "tests/support/Thread.h"
 #include "tests/support/Win32Files.h"
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace pelvane::e2e {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
 
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0}, moved{0}, planted{0}, other{0};
-    std::thread renamer([&] {
+    test::Thread renamer([&] {
         const std::wstring levels[] = {IconFolder(), vendor};
         const std::wstring targets[] = {elsewhere + L"\\Pelvane", elsewhere};
         const ULONGLONG deadline = ::GetTickCount64() + 150000;
@@ -278,7 +278,7 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
         }
     }
     stop = true;
-    renamer.join();
+    renamer.Join();
     std::printf("rename loop: %d refused, %d went through (%d with a link put in), %d other; %d Applies: %d done, "
                 "%d file errors\n",
                 refused.load(), moved.load(), planted.load(), other.load(), applies, done, fileErrors);
