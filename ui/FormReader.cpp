@@ -272,20 +272,22 @@ bool Boolean(const TComponent& component, const std::string& property, const Lay
 }
 
 // The identifiers the layout may use for numbers.
-const std::map<std::string, long long>& NamedNumbers()
-{
-    static const std::map<std::string, long long> names = {
-        {"clBtnFace", clBtnFace},     {"clWindowText", clWindowText}, {"crDefault", crDefault},
-        {"crHandPoint", crHandPoint}, {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET},
-    };
-    return names;
-}
+struct NamedNumber {
+    std::string_view name;
+    long long value;
+};
+constexpr NamedNumber kNamedNumbers[] = {
+    {"clBtnFace", clBtnFace},     {"clWindowText", clWindowText}, {"crDefault", crDefault},
+    {"crHandPoint", crHandPoint}, {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+};
 
 long long Number(const TComponent& component, const std::string& property, const LayoutValue& value)
 {
     if (value.kind == Kind::Integer) return value.integer;
     if (value.kind == Kind::Ident) {
-        if (auto it = NamedNumbers().find(value.text); it != NamedNumbers().end()) return it->second;
+        for (const NamedNumber& named : kNamedNumbers) {
+            if (value.text == named.name) return named.value;
+        }
     }
     Unplaceable(component, property, value);
 }

@@ -12,25 +12,34 @@ using namespace ui;
 
 namespace {
 
+template <class T>
+std::unique_ptr<TComponent> Make(const std::string& name)
+{
+    return std::make_unique<T>(name);
+}
+
 // The component classes the layout may name.
+struct ComponentClass {
+    std::string_view name;
+    std::unique_ptr<TComponent> (*make)(const std::string& name);
+};
+constexpr ComponentClass kComponentClasses[] = {
+    {"TLabel", Make<TLabel>},
+    {"TvantrelLinkLabel", Make<TvantrelLinkLabel>},
+    {"TImage", Make<TImage>},
+    {"TcxButton", Make<TcxButton>},
+    {"TcxRadioButton", Make<TcxRadioButton>},
+    {"TPanel", Make<TPanel>},
+    {"TdxSkinController", Make<skin::TdxSkinController>},
+    {"TsiLang", Make<i18n::TsiLang>},
+};
+
 std::unique_ptr<TComponent> CreateComponent(const std::string& className, const std::string& name)
 {
-    using Factory = std::unique_ptr<TComponent> (*)(const std::string&);
-    static const std::map<std::string, Factory> classes = {
-        {"TLabel", [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TLabel>(n); }},
-        {"TvantrelLinkLabel",
-         [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TvantrelLinkLabel>(n); }},
-        {"TImage", [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TImage>(n); }},
-        {"TcxButton", [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TcxButton>(n); }},
-        {"TcxRadioButton",
-         [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TcxRadioButton>(n); }},
-        {"TPanel", [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<TPanel>(n); }},
-        {"TdxSkinController",
-         [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<skin::TdxSkinController>(n); }},
-        {"TsiLang", [](const std::string& n) -> std::unique_ptr<TComponent> { return std::make_unique<i18n::TsiLang>(n); }},
-    };
-    auto it = classes.find(className);
-    return it == classes.end() ? nullptr : it->second(name);
+    for (const ComponentClass& known : kComponentClasses) {
+        if (className == known.name) return known.make(name);
+    }
+    return nullptr;
 }
 
 // Properties of the classes that have their own.
