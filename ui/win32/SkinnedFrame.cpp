@@ -160,13 +160,16 @@ std::optional<LRESULT> SkinnedFrame::Handle(const skin::TdxSkinInfo& skin, UINT 
 {
     switch (message) {
     case WM_NCPAINT:
+        painted_ = true;
         Paint(skin);
         return 0;
     case WM_NCACTIVATE: {
         active_ = wParam != FALSE;
         // -1: the system keeps its activation state but paints nothing.
         const LRESULT result = ::DefWindowProcW(window_, WM_NCACTIVATE, wParam, -1);
-        Paint(skin);
+        // Showing the window activates it and then sends the frame's first
+        // WM_NCPAINT, which draws this state: painting here too would draw it twice.
+        if (painted_) Paint(skin);
         return result;
     }
     case WM_NCUAHDRAWCAPTION:

@@ -32,6 +32,7 @@ private:
     HWND window_;
     GdiObject font_;
     bool active_ = false;
+    bool painted_ = false;   // the first WM_NCPAINT has come
     bool closeHot_ = false;
     bool closePressed_ = false;
     bool tracking_ = false;
