@@ -260,10 +260,9 @@ std::vector<std::uint8_t> RenameInfo(const std::string& to, DWORD first)
     return buffer;
 }
 
-Status SetInformation(Handle file, FILE_INFO_BY_HANDLE_CLASS kind, std::vector<std::uint8_t>& buffer)
+Status SetInformation(Handle file, FILE_INFO_BY_HANDLE_CLASS kind, void* data, std::size_t size)
 {
-    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), kind, buffer.data(),
-                                        static_cast<DWORD>(buffer.size()))
+    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), kind, data, static_cast<DWORD>(size))
                ? err::Success
                : ::GetLastError();
 }
@@ -273,23 +272,20 @@ Status SetInformation(Handle file, FILE_INFO_BY_HANDLE_CLASS kind, std::vector<s
 Status Win32Os::SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists)
 {
     auto buffer = RenameInfo(to, replaceIfExists ? TRUE : FALSE);
-    return SetInformation(file, FileRenameInfo, buffer);
+    return SetInformation(file, FileRenameInfo, buffer.data(), buffer.size());
 }
 
 Status Win32Os::SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags)
 {
     constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);   // Windows 10 1607 and later
     auto buffer = RenameInfo(to, flags);
-    return SetInformation(file, kFileRenameInfoEx, buffer);
+    return SetInformation(file, kFileRenameInfoEx, buffer.data(), buffer.size());
 }
 
 Status Win32Os::SetFileDispositionInfo(Handle file, bool deleteFile)
 {
     FILE_DISPOSITION_INFO disposition = {static_cast<BOOLEAN>(deleteFile ? TRUE : FALSE)};
-    return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), FileDispositionInfo, &disposition,
-                                        sizeof(disposition))
-               ? err::Success
-               : ::GetLastError();
+    return SetInformation(file, FileDispositionInfo, &disposition, sizeof(disposition));
 }
 
 Status Win32Os::GetFinalPathNameByHandle(Handle file, std::string& path)
