@@ -13,6 +13,16 @@ constexpr wchar_t kPanelClass[] = L"TPanel";
 
 using platform::WideText;
 
+// The standard controls here have no border or scroll bar, so no non-client
+// area to paint. The system's default handling would still fetch a window DC
+// for each (under Wine a round of server calls per control as the window shows).
+LRESULT CALLBACK FramelessControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCPAINT) return 0;
+    const auto classProc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(window, GCLP_WNDPROC));
+    return ::CallWindowProcW(classProc, window, message, wParam, lParam);
+}
+
 }  // namespace
 
 GdiObject CreateFontFor(const TFont& font)
@@ -45,7 +55,8 @@ int Win32TextMeasurer::LineHeight(const TFont& font)
 // One control's window, following its model.
 class FormView::ControlView final : public ControlPeer {
 public:
-    ControlView(TControl& control, HWND window) : control(control), window(window) { FontChanged(); }
+    // Created hidden or before its parent shows: nothing to redraw yet.
+    ControlView(TControl& control, HWND window) : control(control), window(window) { SetFont(FALSE); }
     ~ControlView() override { control.SetPeer(nullptr); }
 
     void TextChanged() override
@@ -53,11 +64,7 @@ public:
         ::SetWindowTextW(window, WideText(control.Caption()).c_str());
         ::InvalidateRect(window, nullptr, TRUE);
     }
-    void FontChanged() override
-    {
-        font = CreateFontFor(control.Font());
-        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-    }
+    void FontChanged() override { SetFont(TRUE); }
     void BoundsChanged() override
     {
         const TRect r = control.Bounds();
@@ -68,9 +75,15 @@ public:
         if (auto* radio = dynamic_cast<TcxRadioButton*>(&control)) {
             ::SendMessageW(window, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
         }
-        LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
-        style = control.TabStop() ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-        ::SetWindowLongPtrW(window, GWL_STYLE, style);
+        const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+        const LONG_PTR wanted =
+            control.TabStop() ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+        if (wanted != style) ::SetWindowLongPtrW(window, GWL_STYLE, wanted);
+    }
+    void SetFont(BOOL redraw)
+    {
+        font = CreateFontFor(control.Font());
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), redraw);
     }
 
     TControl& control;
@@ -141,7 +154,7 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
     }
     try {
         // The skin draws the frame; without one, the system does.
-        if (skin) frame_ = std::make_unique<SkinnedFrame>(window_);
+        if (skin) frame_ = std::make_unique<SkinnedFrame>(window_, paintBuffer_);
         CreateControls(form, window_);
     } catch (...) {
         // No window may outlive this view with a pointer to it.
@@ -208,6 +221,9 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         HWND window = ::CreateWindowExW(exStyle, windowClass, WideText(child->Caption()).c_str(), style, r.Left, r.Top,
                                         r.Width, r.Height, parentWindow, nullptr, instance, this);
         if (!window) throw EOSError("Steuerelement " + child->Name() + " konnte nicht erstellt werden");
+        if (windowClass != kPanelClass) {
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
+        }
         auto view = std::make_unique<ControlView>(*child, window);
         child->SetPeer(view.get());
         view->StateChanged();
@@ -302,7 +318,7 @@ void FormView::Paint(HWND window, TWinControl* container)
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(window, &paint);
     {
-        BufferedDc buffer(dc, paint.rcPaint);
+        BufferedDc buffer(paintBuffer_, dc, paint.rcPaint);
         ::FillRect(buffer.Dc(), &paint.rcPaint, static_cast<HBRUSH>(background_.get()));
         if (container) PaintPictures(*container, buffer.Dc());
     }
@@ -329,7 +345,7 @@ void FormView::DrawLabel(const DRAWITEMSTRUCT& item)
     ControlView* view = ViewOf(item.hwndItem);
     if (!view) return;
     const TControl& label = view->control;
-    BufferedDc buffer(item.hDC, item.rcItem);
+    BufferedDc buffer(paintBuffer_, item.hDC, item.rcItem);
     const HDC dc = buffer.Dc();
     RECT area = item.rcItem;
     GdiObject fill(label.Transparent ? nullptr : ::CreateSolidBrush(ResolveColor(label.Color)));
@@ -372,9 +388,9 @@ LRESULT FormView::CustomDraw(const NMCUSTOMDRAW& draw)
     if (auto* radio = dynamic_cast<const TcxRadioButton*>(&view->control)) {
         button.checked = radio->Checked();
         button.background = ResolveColor(ContentColor(skin, form_.Color));
-        PaintRadioButton(skin, button);
+        PaintRadioButton(skin, paintBuffer_, button);
     } else {
-        PaintPushButton(skin, button);
+        PaintPushButton(skin, paintBuffer_, button);
     }
     return CDRF_SKIPDEFAULT;
 }
@@ -458,6 +474,9 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         default:
             break;
         }
+        break;
+    case WM_NCPAINT:
+        if (window != window_) return 0;   // a panel: no border
         break;
     case WM_ERASEBKGND:
         return 1;   // painted with the rest in WM_PAINT, in one go

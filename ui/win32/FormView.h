@@ -11,6 +11,7 @@
 #include "skin/SkinController.h"
 #include "skin/SkinInfo.h"
 #include "ui/Form.h"
+#include "ui/win32/SkinPainting.h"
 
 namespace pelvane::ui::win32 {
 
@@ -82,6 +83,7 @@ private:
     OwnedIcon smallIcon_;
     HWND window_ = nullptr;
     GdiObject background_;
+    PaintBuffer paintBuffer_;   // for the frame and every control: before the frame that uses it
     std::unique_ptr<SkinnedFrame> frame_;
     std::vector<std::unique_ptr<ControlView>> views_;
     std::map<HWND, ControlView*> byWindow_;

@@ -59,21 +59,58 @@ COLORREF ResolveColor(TColor color)
     return IsSystemColor(color) ? ::GetSysColor(static_cast<int>(color & 0xFF)) : static_cast<COLORREF>(color);
 }
 
-BufferedDc::BufferedDc(HDC target, const RECT& area) : target_(target), area_(area)
+PaintBuffer::~PaintBuffer()
+{
+    if (!dc_) return;
+    ::SelectObject(dc_, previous_);
+    if (bitmap_) ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+}
+
+HDC PaintBuffer::Acquire(int width, int height)
+{
+    if (saved_) return nullptr;
+    if (!dc_) {
+        dc_ = ::CreateCompatibleDC(nullptr);
+        if (!dc_) return nullptr;
+        previous_ = ::GetCurrentObject(dc_, OBJ_BITMAP);
+    }
+    if (width > width_ || height > height_) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = std::max(width, width_);
+        info.bmiHeader.biHeight = -std::max(height, height_);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bigger = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bigger) return nullptr;
+        ::SelectObject(dc_, bigger);
+        if (bitmap_) ::DeleteObject(bitmap_);
+        bitmap_ = bigger;
+        width_ = info.bmiHeader.biWidth;
+        height_ = -info.bmiHeader.biHeight;
+    }
+    // Each use starts from the state a new DC has, whatever the last one selected or set.
+    saved_ = ::SaveDC(dc_);
+    return saved_ ? dc_ : nullptr;
+}
+
+void PaintBuffer::Release()
+{
+    ::RestoreDC(dc_, saved_);
+    saved_ = 0;
+}
+
+BufferedDc::BufferedDc(PaintBuffer& buffer, HDC target, const RECT& area) : buffer_(buffer), target_(target), area_(area)
 {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
-    memory_ = ::CreateCompatibleDC(target);
-    bitmap_ = memory_ ? ::CreateCompatibleBitmap(target, width, height) : nullptr;
-    if (!bitmap_) {
-        // Without memory for the bitmap, draw straight to the target.
-        if (memory_) ::DeleteDC(memory_);
-        memory_ = nullptr;
-        return;
-    }
-    previous_ = ::SelectObject(memory_, bitmap_);
-    ::SetViewportOrgEx(memory_, -area.left, -area.top, nullptr);
+    // Without the buffer, draw straight to the target.
+    memory_ = buffer.Acquire(width, height);
+    if (memory_) ::SetViewportOrgEx(memory_, -area.left, -area.top, nullptr);
 }
 
 BufferedDc::~BufferedDc()
@@ -81,9 +118,7 @@ BufferedDc::~BufferedDc()
     if (!memory_) return;
     ::BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, memory_, area_.left,
              area_.top, SRCCOPY);
-    ::SelectObject(memory_, previous_);
-    ::DeleteObject(bitmap_);
-    ::DeleteDC(memory_);
+    buffer_.Release();
 }
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color)
@@ -100,10 +135,10 @@ void FrameSolid(HDC dc, const RECT& rect, COLORREF color)
     FillSolid(dc, {rect.right - 1, rect.top, rect.right, rect.bottom}, color);
 }
 
-void PaintPushButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button)
+void PaintPushButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button)
 {
-    BufferedDc buffer(button.dc, button.rect);
-    const HDC dc = buffer.Dc();
+    BufferedDc buffered(buffer, button.dc, button.rect);
+    const HDC dc = buffered.Dc();
     const auto style = StyleOf(skin, Element::Button, StateOf(button.flags));
     FillSolid(dc, button.rect, Fill(style));
     FrameSolid(dc, button.rect, Border(style));
@@ -115,10 +150,10 @@ void PaintPushButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button)
     DrawCaption(dc, button.font, button.text, button.rect, Text(style), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void PaintRadioButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button)
+void PaintRadioButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button)
 {
-    BufferedDc buffer(button.dc, button.rect);
-    const HDC dc = buffer.Dc();
+    BufferedDc buffered(buffer, button.dc, button.rect);
+    const HDC dc = buffered.Dc();
     FillSolid(dc, button.rect, button.background);
     const State state = StateOf(button.flags);
     const auto style = StyleOf(skin, Element::RadioButton, state);
@@ -152,12 +187,12 @@ void PaintRadioButton(const skin::TdxSkinInfo* skin, const ButtonPaint& button)
     }
 }
 
-void PaintFrame(const skin::TdxSkinInfo& skin, HDC target, const FramePaint& frame)
+void PaintFrame(const skin::TdxSkinInfo& skin, PaintBuffer& buffer, HDC target, const FramePaint& frame)
 {
     const FrameLayout& layout = frame.layout;
     const RECT window = {0, 0, layout.width, layout.height};
-    BufferedDc buffer(target, window);
-    const HDC dc = buffer.Dc();
+    BufferedDc buffered(buffer, target, window);
+    const HDC dc = buffered.Dc();
     const State windowState = frame.active ? State::Normal : State::Disabled;
     const auto border = skin.Style(Element::FormFrame, windowState);
     const auto caption = skin.Style(Element::FormCaption, windowState);

@@ -57,7 +57,7 @@ POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), stati
 
 }  // namespace
 
-SkinnedFrame::SkinnedFrame(HWND window) : window_(window)
+SkinnedFrame::SkinnedFrame(HWND window, PaintBuffer& buffer) : window_(window), buffer_(buffer)
 {
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof(metrics);
@@ -121,7 +121,7 @@ void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
     if (!dc.Get()) return;
     const TRect& client = frame.layout.client;
     ::ExcludeClipRect(dc.Get(), client.Left, client.Top, client.Right(), client.Bottom());
-    PaintFrame(skin, dc.Get(), frame);
+    PaintFrame(skin, buffer_, dc.Get(), frame);
 }
 
 void SkinnedFrame::SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed)

@@ -13,7 +13,7 @@ class SkinnedFrame {
 public:
     // Turns off the desktop composition's own frame for the window, so that
     // it is not drawn twice, now and whenever composition comes on.
-    explicit SkinnedFrame(HWND window);
+    SkinnedFrame(HWND window, PaintBuffer& buffer);
 
     // A result when the frame handled the message; nothing when the window
     // procedure should go on with it.
@@ -30,6 +30,7 @@ private:
     void ShowSystemMenu(POINT screen);
 
     HWND window_;
+    PaintBuffer& buffer_;
     GdiObject font_;
     bool active_ = false;
     bool painted_ = false;   // the first WM_NCPAINT has come
