@@ -85,15 +85,21 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK IconProbeHook(int code, WPARAM
     if (code == HC_ACTION && wParam == PM_REMOVE && message->message == probe) {
         if (FILE* file = _wfopen(L"C:\\pelvane-icons.tmp", L"wb")) {
             HWND window = message->hwnd;
-            const auto shared = [window](WPARAM which, int width, int height) -> std::int32_t {
+            // What the caption, the taskbar and Alt+Tab show: the window's own icon, else its class's.
+            const auto shown = [window](WPARAM which, int classIndex) {
                 const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, which, 0));
+                return icon ? icon : reinterpret_cast<HICON>(::GetClassLongPtrW(window, classIndex));
+            };
+            const auto shared = [](HICON icon, int width, int height) -> std::int32_t {
                 return icon && icon == ::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
                                                     ::GetSystemMetrics(width), ::GetSystemMetrics(height), LR_SHARED);
             };
-            const std::int32_t shares[2] = {shared(ICON_SMALL, SM_CXSMICON, SM_CYSMICON), shared(ICON_BIG, SM_CXICON, SM_CYICON)};
+            const HICON small = shown(ICON_SMALL, GCLP_HICONSM);
+            const HICON large = shown(ICON_BIG, GCLP_HICON);
+            const std::int32_t shares[2] = {shared(small, SM_CXSMICON, SM_CYSMICON), shared(large, SM_CXICON, SM_CYICON)};
             std::fwrite(shares, sizeof(shares), 1, file);
-            WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0)), file);
-            WriteIcon(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0)), file);
+            WriteIcon(small, file);
+            WriteIcon(large, file);
             WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM)), file);
             WriteIcon(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON)), file);
             std::fclose(file);

@@ -63,7 +63,7 @@ Image StoredImage(LONG size)
 // What the hook library reads of the window's icons inside Pelvane's process.
 struct WindowIcons {
     bool smallShared = false, largeShared = false;   // the process's shared copies of MAINICON
-    std::vector<Image> images;                       // the window's small and large icon, then its class's
+    std::vector<Image> images;                       // the small and large icon it shows, then its class's
 };
 
 WindowIcons IconsOf(const App& app)
@@ -118,8 +118,8 @@ TEST_F(Icon, TheWindowsIconsAreItsOwnImagesOfTheirSizes)
     const struct {
         const char* which;
         int metric;
-    } cases[] = {{"the window's small icon", SM_CXSMICON},
-                 {"the window's large icon", SM_CXICON},
+    } cases[] = {{"the small icon the window shows", SM_CXSMICON},
+                 {"the large icon the window shows", SM_CXICON},
                  {"the class's small icon", SM_CXSMICON},
                  {"the class's large icon", SM_CXICON}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -146,15 +146,19 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
         throw EOSError("Fenster konnte nicht erstellt werden");
     }
     form.Handle = reinterpret_cast<platform::Handle>(window_);
-    // A modal dialog frame shows a caption icon only when it is set on the window itself.
-    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
-    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
     try {
         // The skin draws the frame; without one, the system does.
         if (skin) frame_ = std::make_unique<SkinnedFrame>(window_, paintBuffer_);
+        // The system's modal dialog frame shows a caption icon only when it is
+        // set on the window itself. The skinned frame, the taskbar and Alt+Tab
+        // take the class's; under Wine each WM_SETICON converts both images for X again.
+        if (!frame_) {
+            ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
+            ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+        }
         CreateControls(form, window_);
     } catch (...) {
         // No window may outlive this view with a pointer to it.

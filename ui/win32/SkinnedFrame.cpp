@@ -83,7 +83,8 @@ void SkinnedFrame::SetDwmAttributes() const
 
 HICON SkinnedFrame::SmallIcon() const
 {
-    // The window's own icon first, as the system's caption shows it; then the class's.
+    // The window's own icon first, as the system's caption shows it; then the
+    // class's, which is the one a skinned window has.
     auto icon = reinterpret_cast<HICON>(::SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
     if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICONSM));
     if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON));
