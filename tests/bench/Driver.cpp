@@ -260,6 +260,18 @@ int wmain(int argc, wchar_t** argv)
                                 {"plain", argv[5], L"plain", L"PelvaneFloor", nullptr}};
     constexpr int kPrograms = static_cast<int>(std::size(programs));
     try {
+        // Settings Wine keeps for one program change what it does for that
+        // program alone (every DLL it loads is looked up there first): the
+        // comparison needs none, as a test run cut short may leave them.
+        for (const wchar_t* exe : {argv[4], argv[5]}) {
+            const wchar_t* name = std::wcsrchr(exe, L'\\') ? std::wcsrchr(exe, L'\\') + 1 : exe;
+            const std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name;
+            HKEY opened = nullptr;
+            if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+                ::RegCloseKey(opened);
+                Fail(L"HKEY_CURRENT_USER\\" + key + L" has settings for that program alone: remove it first");
+            }
+        }
         const AppliedState state;
         FILE* out = _wfopen(argv[3], L"w");
         if (!out) Fail(std::wstring(L"cannot write ") + argv[3]);

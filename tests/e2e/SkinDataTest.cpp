@@ -34,9 +34,12 @@ public:
         RegistrySetString(HKEY_CURRENT_USER, kOverrides, L"gdiplus", L"", KEY_WOW64_64KEY);
     }
     ~GdiplusSwitchedOff() { Remove(); }
-    static void Remove() { RegistryDeleteValue(HKEY_CURRENT_USER, kOverrides, L"gdiplus", KEY_WOW64_64KEY); }
+    // The whole key goes: an empty one left behind still makes Wine look up
+    // every DLL Pelvane.exe loads there first, which the benchmark would count.
+    static void Remove() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kProgram); }
 
 private:
+    static constexpr const wchar_t* kProgram = L"Software\\Wine\\AppDefaults\\Pelvane.exe";
     static constexpr const wchar_t* kOverrides = L"Software\\Wine\\AppDefaults\\Pelvane.exe\\DllOverrides";
 };
 
