@@ -2,8 +2,9 @@
 driver's runs (wineserver -d1, tools/bench-requests): for each run of
 Pelvane.exe, the floor and the plain floor, the main thread's requests from
 its first one to its first answer to the driver's WM_NULL (the window shown),
-and from there to the next (the question shown). The warm-up round comes
-first; the figures are the last run of each program.
+and from the click reaching "Apply" (the last BM_CLICK it takes) to its next
+answer (the question shown). The warm-up round comes first; the figures are
+the last run of each program.
 
 usage: requests.py SERVER.log
 """
@@ -15,6 +16,7 @@ NEW_PROCESS_REPLY = re.compile(r"^(\w+): new_process\(\) = 0 \{ info=\w+, pid=(\
 FIRST_THREAD = re.compile(r"^(\w+): init_first_thread\(\) = 0 \{ pid=(\w+), tid=(\w+),")
 REQUEST = re.compile(r"^(\w+): [a-z_]+\( ")
 WM_NULL_ANSWERED = re.compile(r"^(\w+): get_message\(\) = 0 \{ win=\w+, msg=00000000,")
+CLICK_TAKEN = re.compile(r"^(\w+): get_message\(\) = 0 \{ win=\w+, msg=000000f5,")
 
 
 def main(path):
@@ -38,7 +40,7 @@ def main(path):
         first = FIRST_THREAD.match(line)
         if first and first.group(2) in program_of_pid:
             main_thread[first.group(3)] = program_of_pid[first.group(2)]
-    counts = {}   # thread -> [to the window shown, to the question shown]
+    counts = {}   # thread -> [to the window shown, from the click on "Apply" to the question shown]
     for line in lines:
         request = REQUEST.match(line)
         if request and request.group(1) in main_thread:
@@ -49,11 +51,15 @@ def main(path):
         answered = WM_NULL_ANSWERED.match(line)
         if answered and answered.group(1) in counts:
             counts[answered.group(1)].append(0)
+            continue
+        click = CLICK_TAKEN.match(line)
+        if click and click.group(1) in counts and len(counts[click.group(1)]) == 2:
+            counts[click.group(1)][1] = 0   # the phase starts again at each click: the last is on "Apply"
     last = {}
     for thread, phases in counts.items():
         last[main_thread[thread]] = phases
     floor = last.get("Floor.exe")
-    print(f"{'program':12s} {'to the window shown':>20s} {'ratio':>6s} {'then to the question':>21s} {'ratio':>6s}")
+    print(f"{'program':12s} {'to the window shown':>20s} {'ratio':>6s} {'click to question':>21s} {'ratio':>6s}")
     for name in ("Pelvane.exe", "Floor.exe", "plain floor"):
         phases = last.get(name)
         if not phases or len(phases) < 3:
