@@ -55,8 +55,7 @@ int Win32TextMeasurer::LineHeight(const TFont& font)
 // One control's window, following its model.
 class FormView::ControlView final : public ControlPeer {
 public:
-    // Created hidden or before its parent shows: nothing to redraw yet.
-    ControlView(TControl& control, HWND window) : control(control), window(window) { SetFont(FALSE); }
+    ControlView(TControl& control, HWND window) : control(control), window(window) {}
     ~ControlView() override { control.SetPeer(nullptr); }
 
     void TextChanged() override
@@ -82,8 +81,10 @@ public:
     }
     void SetFont(BOOL redraw)
     {
-        font = CreateFontFor(control.Font());
-        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), redraw);
+        // The control takes the new font before the old one is deleted (as `next` goes).
+        GdiObject next = CreateFontFor(control.Font());
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(next.get()), redraw);
+        font.swap(next);
     }
 
     TControl& control;
@@ -175,9 +176,10 @@ void FormView::Release()
     if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     for (const auto& [window, view] : byWindow_) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     byWindow_.clear();
-    views_.clear();
+    // The controls go first, then the fonts they hold.
     if (window_) ::DestroyWindow(window_);
     window_ = nullptr;
+    views_.clear();
     form_.Handle = 0;
     // Neither the window nor its class uses the icons any more.
     if (windowClass_) ::UnregisterClassW(MAKEINTATOM(windowClass_), ::GetModuleHandleW(nullptr));
@@ -228,11 +230,13 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         if (windowClass != kPanelClass) {
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
         }
-        auto view = std::make_unique<ControlView>(*child, window);
-        child->SetPeer(view.get());
-        view->StateChanged();
-        byWindow_[window] = view.get();
-        views_.push_back(std::move(view));
+        // In views_ before the control gets its font: should anything below
+        // fail, Release destroys the control before the font.
+        ControlView& view = *views_.emplace_back(std::make_unique<ControlView>(*child, window));
+        view.SetFont(FALSE);   // created hidden or before its parent shows: nothing to redraw yet
+        child->SetPeer(&view);
+        view.StateChanged();
+        byWindow_[window] = &view;
         if (auto* container = dynamic_cast<TWinControl*>(child)) CreateControls(*container, window);
     }
     // Pictures have no window of their own: their parent draws them.
