@@ -16,11 +16,24 @@ using platform::WideText;
 // The standard controls here have no border or scroll bar, so no non-client
 // area to paint. The system's default handling would still fetch a window DC
 // for each (under Wine a round of server calls per control as the window shows).
+// Everything else goes on to the procedure this one replaced, kept in the
+// control's user data (a window property would cost Wine a server call per
+// message): that may be a subclass of its own, set while the control was
+// created by an accessibility tool, an input method or a hook.
 LRESULT CALLBACK FramelessControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCPAINT) return 0;
-    const auto classProc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(window, GCLP_WNDPROC));
-    return ::CallWindowProcW(classProc, window, message, wParam, lParam);
+    const auto replaced = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return replaced ? ::CallWindowProcW(replaced, window, message, wParam, lParam)
+                    : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void MakeFrameless(HWND window)
+{
+    // Setting the procedure sends nothing, so no message comes before the user data is set.
+    const LONG_PTR replaced =
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, replaced);
 }
 
 }  // namespace
@@ -172,9 +185,13 @@ FormView::~FormView() { Release(); }
 
 void FormView::Release()
 {
-    // Messages sent while the windows go are no longer this view's.
+    // Messages sent while the windows go are no longer this view's. A
+    // frameless control's user data is the procedure it forwards to until its end.
+    const auto self = reinterpret_cast<LONG_PTR>(this);
     if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    for (const auto& [window, view] : byWindow_) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    for (const auto& [window, view] : byWindow_) {
+        if (::GetWindowLongPtrW(window, GWLP_USERDATA) == self) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
     byWindow_.clear();
     // The controls go first, then the fonts they hold.
     if (window_) ::DestroyWindow(window_);
@@ -227,9 +244,7 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         HWND window = ::CreateWindowExW(exStyle, windowClass, WideText(child->Caption()).c_str(), style, r.Left, r.Top,
                                         r.Width, r.Height, parentWindow, nullptr, instance, this);
         if (!window) throw EOSError("Steuerelement " + child->Name() + " konnte nicht erstellt werden");
-        if (windowClass != kPanelClass) {
-            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
-        }
+        if (windowClass != kPanelClass) MakeFrameless(window);
         // In views_ before the control gets its font: should anything below
         // fail, Release destroys the control before the font.
         ControlView& view = *views_.emplace_back(std::make_unique<ControlView>(*child, window));
