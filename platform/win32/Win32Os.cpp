@@ -601,6 +601,11 @@ struct MessageWindowState {
     std::wstring content;
     std::vector<std::wstring> captions;
     HFONT font = nullptr;
+    // Deleted once the call returns: after the window and the controls that hold it.
+    ~MessageWindowState()
+    {
+        if (font) ::DeleteObject(font);
+    }
 };
 
 constexpr int kTextId = 0xFFF0;
@@ -682,9 +687,6 @@ INT_PTR CALLBACK MessageWindowProc(HWND dialog, UINT message, WPARAM wParam, LPA
             }
             return TRUE;
         }
-        break;
-    case WM_DESTROY:
-        if (state && state->font) ::DeleteObject(state->font);
         break;
     default:
         break;

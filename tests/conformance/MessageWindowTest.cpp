@@ -2,6 +2,8 @@
 // button, Escape and the close box the cancel answer, a click that button.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/win32/Win32Os.h"
 #include "platform/win32/WindowsApi.h"
 #include "tests/support/Thread.h"
@@ -76,6 +78,45 @@ TEST(MessageWindow, ShowsTheTextAndTheButtonsCaptionedInOrder)
     os.MessageWindow(Question("Bestätigung"));
     answer.Join();
     EXPECT_EQ(seen, L"Wollen Sie den aktuellen Benutzer jetzt abmelden?|Ja|Nein|");
+}
+
+// The type of the font each control of the window still held as it went
+// (0: a deleted one), seen by a subclass of this thread's child windows.
+std::vector<DWORD> fontsAsControlsWent;
+
+LRESULT CALLBACK WatchControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto replaced = reinterpret_cast<WNDPROC>(::GetPropW(window, L"WatchReplaced"));
+    if (message == WM_NCDESTROY) {
+        if (const auto font = reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0))) {
+            fontsAsControlsWent.push_back(::GetObjectType(font));
+        }
+        ::RemovePropW(window, L"WatchReplaced");
+    }
+    return ::CallWindowProcW(replaced, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchChildren(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && (reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->style & WS_CHILD)) {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        const LONG_PTR replaced = ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchControl));
+        ::SetPropW(window, L"WatchReplaced", reinterpret_cast<HANDLE>(replaced));
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(MessageWindow, TheFontOutlivesTheControlsThatHoldIt)
+{
+    platform::Win32Os os;
+    fontsAsControlsWent.clear();
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchChildren, nullptr, ::GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    test::Thread answer = Answer(L"Schrift", [](HWND w) { ::PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0); });
+    os.MessageWindow(Question("Schrift"));
+    answer.Join();
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(fontsAsControlsWent, std::vector<DWORD>(3, OBJ_FONT)) << "the text and both buttons";
 }
 
 }  // namespace

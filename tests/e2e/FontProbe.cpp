@@ -3,6 +3,10 @@
 // registered message "PelvaneFontProbe" it writes, for the window and every
 // child, its handle, font and line height to C:\pelvane-fonts.txt.
 // RefuseButtonsHook makes the creation of the main window's push buttons fail.
+// SubclassHook subclasses every button and static control as it is created,
+// before Pelvane can, as accessibility tools and input methods do; as each
+// control goes (WM_NCDESTROY) the subclass appends its handle and its font's
+// state ("font", "deleted" or "none") to C:\pelvane-subclassed.txt.
 // On "PelvaneIconProbe" IconProbeHook writes the window's icons to
 // C:\pelvane-icons.bin, as icons are process-local too: first, as two 32-bit
 // numbers, whether the window's small and large icon are the process's shared
@@ -167,6 +171,48 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK RefuseButtonsHook(int code, WP
         ::GetClassNameW(reinterpret_cast<HWND>(wParam), ownClass, 64);
         if (create->hwndParent) ::GetClassNameW(create->hwndParent, parentClass, 64);
         if (::lstrcmpiW(ownClass, L"Button") == 0 && ::lstrcmpW(parentClass, L"TfrmPelvane") == 0) return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+namespace {
+
+constexpr wchar_t kReplaced[] = L"PelvaneProbeReplaced";
+
+LRESULT CALLBACK ProbeSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto replaced = reinterpret_cast<WNDPROC>(::GetPropW(window, kReplaced));
+    if (message == WM_NCDESTROY) {
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+        const char* state = !font ? "none" : ::GetObjectType(font) == OBJ_FONT ? "font" : "deleted";
+        if (FILE* file = _wfopen(L"C:\\pelvane-subclassed.txt", L"ab")) {
+            std::fprintf(file, "%p %s\n", static_cast<void*>(window), state);
+            std::fclose(file);
+        }
+        ::RemovePropW(window, kReplaced);
+    }
+    return replaced ? ::CallWindowProcW(replaced, window, message, wParam, lParam)
+                    : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK SubclassHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        // The subclasses outlive the hook: the library stays loaded.
+        static const bool pinned = [] {
+            HMODULE self = nullptr;
+            return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                        reinterpret_cast<LPCWSTR>(&ProbeSubclass), &self) != FALSE;
+        }();
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[64] = {};
+        ::GetClassNameW(window, className, 64);
+        if (pinned && (::lstrcmpiW(className, L"Button") == 0 || ::lstrcmpiW(className, L"Static") == 0)) {
+            const LONG_PTR replaced = ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProbeSubclass));
+            ::SetPropW(window, kReplaced, reinterpret_cast<HANDLE>(replaced));
+        }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }

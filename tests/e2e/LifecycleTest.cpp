@@ -131,6 +131,42 @@ TEST_F(Lifecycle, AControlThatCannotBeCreatedLeavesNoWindowBehindAndEndsWithTheL
     EXPECT_EQ(app.ExitCode(), 1u);
 }
 
+// A subclass set as each control is created, before Pelvane's own, stays in
+// the control's chain to its end, and the control's font outlives the control.
+TEST_F(Lifecycle, ASubclassSetBeforePelvanesSeesEachControlGoWithItsFontStillThere)
+{
+    const auto subclass =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(ProbeLibrary(), "SubclassHook")));
+    ASSERT_TRUE(subclass);
+    ::DeleteFileW(L"C:\\pelvane-subclassed.txt");
+    HHOOK hook = nullptr;
+    std::vector<std::string> expected;
+    {
+        App app(L"", L"", true, [&](DWORD thread) { hook = ::SetWindowsHookExW(WH_CBT, subclass, ProbeLibrary(), thread); });
+        ASSERT_TRUE(hook);
+        ASSERT_TRUE(app.Window());
+        char line[64];
+        for (const Control& control : app.Controls()) {
+            if (control.className != L"Button" && control.className != L"Static") continue;
+            std::snprintf(line, sizeof(line), "%p font", static_cast<void*>(control.window));
+            expected.push_back(line);
+        }
+        app.Click(app.Find(L"Cancel").window);
+        ASSERT_TRUE(app.WaitForExit());
+        EXPECT_EQ(app.ExitCode(), 0u);
+    }
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_GE(expected.size(), 8u);
+    const std::string text = ReadFileBytes(L"C:\\pelvane-subclassed.txt").value_or("");
+    std::vector<std::string> seen;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        seen.push_back(text.substr(start, end - start));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, expected);
+}
+
 // What a user meets first: the caption, every control's class, text, place,
 // state and check, and where the focus is.
 std::vector<std::string> FirstState(const App& app)

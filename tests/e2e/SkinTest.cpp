@@ -500,6 +500,51 @@ TEST_F(SkinnedFrame, TheCloseBoxIsHotAndPressedAndClosesOnAClickOnly)
     EXPECT_EQ(app.ExitCode(), 0u);
 }
 
+// Whether the caption's text turns to one colour with none of the other left.
+bool CaptionTurns(const RECT& text, COLORREF shown, COLORREF gone)
+{
+    for (int i = 0; i < 40; ++i) {
+        const ScreenImage screen = ScreenImage::Capture();
+        if (screen.Count(text, shown) >= 5 && screen.Count(text, gone) == 0) return true;
+        ::Sleep(50);
+    }
+    return false;
+}
+
+// The caption follows the activation in the skin's colours, never the
+// system's; a change to inactive asked of the window itself (as FlashWindow
+// asks) goes ahead.
+TEST_F(SkinnedFrame, TheCaptionFollowsTheActivationInTheSkinsColours)
+{
+    constexpr COLORREF kInactiveText = RGB(155, 155, 155);
+    App app;
+    ASSERT_TRUE(app.Window());
+    ParkPointer(app);
+    const Frame frame = FrameOf(app.Window());
+    const RECT text = {frame.caption.left, frame.caption.top, frame.caption.left + 100, frame.caption.bottom};
+    EXPECT_TRUE(CaptionTurns(text, kText, kInactiveText)) << "active";
+    {
+        OtherWindow other;
+        other.Activate();
+        ASSERT_EQ(::GetForegroundWindow(), other.Window());
+        EXPECT_TRUE(CaptionTurns(text, kInactiveText, kText)) << "inactive";
+        const ScreenImage screen = ScreenImage::Capture();
+        screen.Save(L"pelvane-caption-inactive.png");
+        const COLORREF systemCaption = ::GetSysColor(COLOR_INACTIVECAPTION);
+        if (systemCaption != kWhite) {
+            EXPECT_EQ(screen.Count(frame.caption, systemCaption), 0) << "no system caption";
+        }
+        ::SetForegroundWindow(app.Window());
+        EXPECT_TRUE(CaptionTurns(text, kText, kInactiveText)) << "active again";
+    }
+    for (const BOOL active : {FALSE, TRUE}) {
+        DWORD_PTR result = 0;
+        ASSERT_TRUE(::SendMessageTimeoutW(app.Window(), WM_NCACTIVATE, active, 0, SMTO_ABORTIFHUNG, 5000, &result));
+        EXPECT_EQ(result, static_cast<DWORD_PTR>(TRUE)) << active;
+        EXPECT_TRUE(active ? CaptionTurns(text, kText, kInactiveText) : CaptionTurns(text, kInactiveText, kText)) << active;
+    }
+}
+
 class GermanSkin : public E2E {};
 
 TEST_F(GermanSkin, DrawnInTheSameSkinAsEnglish)

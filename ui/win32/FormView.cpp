@@ -16,11 +16,24 @@ using platform::WideText;
 // The standard controls here have no border or scroll bar, so no non-client
 // area to paint. The system's default handling would still fetch a window DC
 // for each (under Wine a round of server calls per control as the window shows).
+// Everything else goes on to the procedure this one replaced, kept in the
+// control's user data (a window property would cost Wine a server call per
+// message): that may be a subclass of its own, set while the control was
+// created by an accessibility tool, an input method or a hook.
 LRESULT CALLBACK FramelessControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCPAINT) return 0;
-    const auto classProc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(window, GCLP_WNDPROC));
-    return ::CallWindowProcW(classProc, window, message, wParam, lParam);
+    const auto replaced = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return replaced ? ::CallWindowProcW(replaced, window, message, wParam, lParam)
+                    : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void MakeFrameless(HWND window)
+{
+    // Setting the procedure sends nothing, so no message comes before the user data is set.
+    const LONG_PTR replaced =
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, replaced);
 }
 
 }  // namespace
@@ -55,8 +68,7 @@ int Win32TextMeasurer::LineHeight(const TFont& font)
 // One control's window, following its model.
 class FormView::ControlView final : public ControlPeer {
 public:
-    // Created hidden or before its parent shows: nothing to redraw yet.
-    ControlView(TControl& control, HWND window) : control(control), window(window) { SetFont(FALSE); }
+    ControlView(TControl& control, HWND window) : control(control), window(window) {}
     ~ControlView() override { control.SetPeer(nullptr); }
 
     void TextChanged() override
@@ -82,8 +94,10 @@ public:
     }
     void SetFont(BOOL redraw)
     {
-        font = CreateFontFor(control.Font());
-        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), redraw);
+        // The control takes the new font before the old one is deleted (as `next` goes).
+        GdiObject next = CreateFontFor(control.Font());
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(next.get()), redraw);
+        font.swap(next);
     }
 
     TControl& control;
@@ -171,13 +185,18 @@ FormView::~FormView() { Release(); }
 
 void FormView::Release()
 {
-    // Messages sent while the windows go are no longer this view's.
+    // Messages sent while the windows go are no longer this view's. A
+    // frameless control's user data is the procedure it forwards to until its end.
+    const auto self = reinterpret_cast<LONG_PTR>(this);
     if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    for (const auto& [window, view] : byWindow_) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    for (const auto& [window, view] : byWindow_) {
+        if (::GetWindowLongPtrW(window, GWLP_USERDATA) == self) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
     byWindow_.clear();
-    views_.clear();
+    // The controls go first, then the fonts they hold.
     if (window_) ::DestroyWindow(window_);
     window_ = nullptr;
+    views_.clear();
     form_.Handle = 0;
     // Neither the window nor its class uses the icons any more.
     if (windowClass_) ::UnregisterClassW(MAKEINTATOM(windowClass_), ::GetModuleHandleW(nullptr));
@@ -225,14 +244,14 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         HWND window = ::CreateWindowExW(exStyle, windowClass, WideText(child->Caption()).c_str(), style, r.Left, r.Top,
                                         r.Width, r.Height, parentWindow, nullptr, instance, this);
         if (!window) throw EOSError("Steuerelement " + child->Name() + " konnte nicht erstellt werden");
-        if (windowClass != kPanelClass) {
-            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FramelessControlProc));
-        }
-        auto view = std::make_unique<ControlView>(*child, window);
-        child->SetPeer(view.get());
-        view->StateChanged();
-        byWindow_[window] = view.get();
-        views_.push_back(std::move(view));
+        if (windowClass != kPanelClass) MakeFrameless(window);
+        // In views_ before the control gets its font: should anything below
+        // fail, Release destroys the control before the font.
+        ControlView& view = *views_.emplace_back(std::make_unique<ControlView>(*child, window));
+        view.SetFont(FALSE);   // created hidden or before its parent shows: nothing to redraw yet
+        child->SetPeer(&view);
+        view.StateChanged();
+        byWindow_[window] = &view;
         if (auto* container = dynamic_cast<TWinControl*>(child)) CreateControls(*container, window);
     }
     // Pictures have no window of their own: their parent draws them.

@@ -125,6 +125,16 @@ void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
     PaintFrame(skin, buffer_, dc.Get(), frame);
 }
 
+LRESULT SkinnedFrame::WithoutSystemPainting(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The system's default handling, which paints nothing of a window without WS_VISIBLE.
+    const LONG_PTR style = ::GetWindowLongPtrW(window_, GWL_STYLE);
+    ::SetWindowLongPtrW(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VISIBLE));
+    const LRESULT result = ::DefWindowProcW(window_, message, wParam, lParam);
+    ::SetWindowLongPtrW(window_, GWL_STYLE, style);
+    return result;
+}
+
 void SkinnedFrame::SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed)
 {
     if (hot == closeHot_ && pressed == closePressed_) return;
@@ -164,24 +174,21 @@ std::optional<LRESULT> SkinnedFrame::Handle(const skin::TdxSkinInfo& skin, UINT 
         painted_ = true;
         Paint(skin);
         return 0;
-    case WM_NCACTIVATE: {
+    case WM_NCACTIVATE:
         active_ = wParam != FALSE;
-        // -1: the system keeps its activation state but paints nothing.
-        const LRESULT result = ::DefWindowProcW(window_, WM_NCACTIVATE, wParam, -1);
+        // The system keeps its activation state; -1 asks it to paint nothing,
+        // which it ignores with visual styles on.
+        WithoutSystemPainting(WM_NCACTIVATE, wParam, -1);
         // Showing the window activates it and then sends the frame's first
         // WM_NCPAINT, which draws this state: painting here too would draw it twice.
         if (painted_) Paint(skin);
-        return result;
-    }
+        return TRUE;   // the change goes ahead, also to inactive
     case WM_NCUAHDRAWCAPTION:
     case WM_NCUAHDRAWFRAME:
         return 0;
     case WM_SETTEXT: {
         // The system would paint its own caption with the new text.
-        const LONG_PTR style = ::GetWindowLongPtrW(window_, GWL_STYLE);
-        ::SetWindowLongPtrW(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VISIBLE));
-        const LRESULT result = ::DefWindowProcW(window_, message, wParam, lParam);
-        ::SetWindowLongPtrW(window_, GWL_STYLE, style);
+        const LRESULT result = WithoutSystemPainting(message, wParam, lParam);
         Paint(skin);
         return result;
     }

@@ -24,6 +24,7 @@ private:
     FrameLayout Layout() const;
     HICON SmallIcon() const;
     void Paint(const skin::TdxSkinInfo& skin);
+    LRESULT WithoutSystemPainting(UINT message, WPARAM wParam, LPARAM lParam);
     void SetCloseBox(const skin::TdxSkinInfo& skin, bool hot, bool pressed);
     bool OverCloseBox(POINT screen) const;
     POINT ScreenPointOf(LPARAM clientPoint) const;
