@@ -652,6 +652,18 @@ TEST_F(Conformance, AFileWithoutAVersionResourceAndAMissingPathGiveZerosAndNoBox
     EXPECT_EQ(watch->Count(), 0) << "a box was shown";
 }
 
+TEST_F(Conformance, TheProcessAndTheShellWindowWhereThereIsOneRunAsTheSameUser)
+{
+    std::string user;
+    ASSERT_EQ(os().ProcessUser(user), err::Success);
+    EXPECT_EQ(user.rfind("S-1-5-", 0), 0u) << user;
+    std::string shellUser;
+    if (const std::optional<Status> shell = os().ShellWindowUser(shellUser)) {   // Wine has no shell window
+        EXPECT_EQ(*shell, err::Success);
+        EXPECT_EQ(shellUser, user) << "the tests run as the user at the desktop";
+    }
+}
+
 TEST_F(Conformance, TheTokenNamesAnOwner)
 {
     Handle token = 0;
