@@ -1,6 +1,7 @@
 // The log-off offer after every successful "Apply": the shell shows a changed
 // overlay only in a new logon session.
 #include "Settings.h"
+#include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "ui/frmPelvane.h"
@@ -10,7 +11,10 @@ namespace pelvane {
 using namespace platform;
 
 namespace {
-constexpr std::uint32_t kAccess64 = access::KeyAllAccess | access::Wow64_64Key;   // 0xF013F
+// The entry's value is all that is written: the key and those above it are
+// only looked at (OpenKeyWithoutLinks adds that).
+constexpr std::uint32_t kAccess64 = access::KeySetValue | access::Wow64_64Key;
+constexpr const char* kRunOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr std::uint32_t EWX_LOGOFF = 0;
 // Not EWX_FORCE: that ends other programs without asking, losing their unsaved
 // work. They are asked and may save; only those that do not answer are ended.
@@ -24,20 +28,28 @@ void TfrmPelvane::AskForLogout()
     const int answer = siLang->MessageDlg(question, i18n::TMsgDlgType::mtConfirmation,
                                           {i18n::TMsgDlgBtn::mbYes, i18n::TMsgDlgBtn::mbNo}, 0);
     if (answer == IDYES) {
-        AddRunOnceDonation();
-        ExitWindowsSession(EWX_LOGOFF | EWX_FORCEIFHUNG);
+        // Who elevated with another account's credentials is the one to thank
+        // and to log off, not the account the process runs as.
+        const std::optional<std::string> desktopUser = OtherDesktopUser(os_);
+        AddRunOnceDonation(desktopUser);
+        if (!desktopUser) {
+            ExitWindowsSession(EWX_LOGOFF | EWX_FORCEIFHUNG);
+        } else if (const Status failed = LogOffDesktopUser(os_)) {
+            throw EOSError(FormatMessage("Systemfehler.  Code: %s.\n%s",
+                                         {std::to_string(static_cast<std::int32_t>(failed)), os_.SystemErrorMessage(failed)}));
+        }
     } else {
         ShowDonation();
     }
     Close();
 }
 
-void TfrmPelvane::AddRunOnceDonation()
+void TfrmPelvane::AddRunOnceDonation(const std::optional<std::string>& desktopUser)
 {
     TRegistry reg(os_);
     reg.SetAccess(kAccess64);
-    reg.SetRootKey(hkey::CurrentUser);
-    if (reg.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", false)) {
+    reg.SetRootKey(desktopUser ? hkey::Users : hkey::CurrentUser);
+    if (reg.OpenKeyWithoutLinks(desktopUser ? *desktopUser + "\\" + kRunOnce : kRunOnce)) {
         reg.WriteString("PelvaneThanks", std::string("cmd /c start ") + settings::DonationPage);
         reg.CloseKey();
     }

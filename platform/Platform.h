@@ -34,11 +34,13 @@ constexpr Status MoreData = 234;
 constexpr Status NoToken = 1008;
 constexpr Status NoSuchPrivilege = 1313;
 constexpr Status CantResolveFileName = 1921;
+constexpr Status HresultNotFound = 0x80070490u;   // HRESULT_FROM_WIN32(ERROR_NOT_FOUND)
 }  // namespace err
 
 namespace hkey {
 constexpr Handle CurrentUser = 0x80000001u;
 constexpr Handle LocalMachine = 0x80000002u;
+constexpr Handle Users = 0x80000003u;
 }  // namespace hkey
 
 namespace access {
@@ -47,6 +49,7 @@ constexpr std::uint32_t Wow64_64Key = 0x0100;
 constexpr std::uint32_t Wow64_32Key = 0x0200;
 constexpr std::uint32_t KeyRead = 0x20019;
 constexpr std::uint32_t KeySetValue = 0x0002;
+constexpr std::uint32_t KeyQueryValue = 0x0001;
 }  // namespace access
 
 namespace regtype {
@@ -139,6 +142,7 @@ constexpr std::uint32_t TokenQuery = 0x08;
 constexpr std::uint32_t VerPlatformWin32Nt = 2;
 
 constexpr int SwShowNormal = 1;
+constexpr int SwHide = 0;
 
 // One push button of a dialog, identified by the result it gives.
 struct DialogButton {
@@ -245,6 +249,27 @@ public:
     // from the system folder and starts it; every call says whether it is
     // usable. It shows nothing.
     virtual bool GdiplusCheck() = 0;
+
+    // ---- Whose desktop it is, and acting for its user.
+    // RegOpenKeyExW with REG_OPTION_OPEN_LINK: a registry link at the end of
+    // `subKey` is opened itself, not followed (links above it still are).
+    virtual Status RegOpenLinkKey(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
+    // The string SID of a token's user (GetTokenInformation(TokenUser)): of
+    // this process, and of the desktop shell's process (GetShellWindow,
+    // GetWindowThreadProcessId, OpenProcess, OpenProcessToken, with
+    // SeDebugPrivilege enabled for them). Nothing for the shell without a
+    // shell window; each failure gives its system code.
+    virtual Status ProcessUser(std::string& user) = 0;
+    virtual std::optional<Status> ShellWindowUser(std::string& user) = 0;
+    // The desktop shell's own ShellExecute, which runs `file` as the desktop's
+    // user: IShellWindows::FindWindowSW(SWC_DESKTOP), its IShellBrowser's
+    // active view, that view's IShellFolderViewDual, its Application as
+    // IShellDispatch2, and ShellExecute. The HRESULT of the first step that
+    // fails, HRESULT_FROM_WIN32(ERROR_NOT_FOUND) when no desktop window answers;
+    // 0 when it was handed over.
+    virtual Status DesktopShellExecute(const std::string& file, const std::string& parameters,
+                                       const std::string& verb, int show) = 0;
+    virtual std::string SystemDirectory() = 0;   // GetSystemDirectoryW
 };
 
 }  // namespace pelvane::platform

@@ -1,6 +1,8 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -32,6 +34,50 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     std::string path = (relative && !currentPath_.empty()) ? currentPath_ + "\\" + subKey : subKey;
     CloseKey();
     currentKey_ = opened;
+    currentPath_ = std::move(path);
+    return true;
+}
+
+namespace {
+// Where a registry link keeps its target. A key that has it, or whose values
+// cannot be read, is taken for a link.
+bool IsLink(Os& os, Handle key)
+{
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    return os.RegQueryValueEx(key, "SymbolicLinkValue", &type, nullptr, &size) != err::FileNotFound;
+}
+}  // namespace
+
+bool TRegistry::OpenKeyWithoutLinks(const std::string& key)
+{
+    std::vector<std::string> levels;
+    for (std::size_t start = 0; start <= key.size();) {
+        const std::size_t end = std::min(key.find('\\', start), key.size());
+        if (end > start) levels.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    lastError_ = err::FileNotFound;
+    Handle parent = rootKey_;
+    const std::uint32_t view = access_ & (access::Wow64_64Key | access::Wow64_32Key);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const bool last = i + 1 == levels.size();
+        Handle opened = 0;
+        lastError_ = os_.RegOpenLinkKey(parent, levels[i], access::KeyQueryValue | (last ? access_ : view), opened);
+        if (parent != rootKey_) os_.RegCloseKey(parent);
+        if (lastError_ != err::Success) return false;
+        if (IsLink(os_, opened)) {
+            os_.RegCloseKey(opened);
+            lastError_ = err::AccessDenied;
+            return false;
+        }
+        parent = opened;
+    }
+    if (parent == rootKey_) return false;
+    CloseKey();
+    currentKey_ = parent;
+    std::string path;
+    for (const std::string& level : levels) path += (path.empty() ? "" : "\\") + level;
     currentPath_ = std::move(path);
     return true;
 }

@@ -23,6 +23,12 @@ public:
 
     // True or false; never raises. A leading backslash counts from the root key.
     bool OpenKey(const std::string& key, bool canCreate);
+    // Opens an existing key one level at a time from the root, refusing any
+    // level that is a registry link, so that a write never lands in another
+    // hive. The levels above ask only to read values (to see whether they are
+    // links); the key itself also takes Access(). False, with LastError(), for
+    // a level that is missing, cannot be opened or is a link.
+    bool OpenKeyWithoutLinks(const std::string& key);
     void WriteString(const std::string& name, const std::string& value);
     // At most `maxBytes` of the value are read: a longer one reads as empty.
     std::string ReadString(const std::string& name, std::uint32_t maxBytes = UINT32_MAX);

@@ -31,7 +31,25 @@ void ForceDirectories(Os& os, const std::string& folder)
 
 void OpenWebAddress(Os& os, Handle owner, const std::string& address)
 {
+    if (os.DesktopShellExecute(address, "", "open", SwShowNormal) == err::Success) return;
     os.ShellExecute(owner, "open", address, SwShowNormal);
+}
+
+std::optional<std::string> OtherDesktopUser(Os& os)
+{
+    std::string desktopUser;
+    std::string processUser;
+    const std::optional<Status> shell = os.ShellWindowUser(desktopUser);
+    if (!shell || *shell != err::Success || os.ProcessUser(processUser) != err::Success) return std::nullopt;
+    if (desktopUser == processUser) return std::nullopt;
+    return desktopUser;
+}
+
+Status LogOffDesktopUser(Os& os)
+{
+    // ExitWindowsEx from this process would end only its own logon session,
+    // and from there only notifies the desktop's.
+    return os.DesktopShellExecute(os.SystemDirectory() + "\\shutdown.exe", "/l", "open", SwHide);
 }
 
 }  // namespace pelvane

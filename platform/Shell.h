@@ -19,7 +19,21 @@ std::optional<std::string> CommonAppDataFolder(platform::Os& os, platform::Handl
 // cannot be created.
 void ForceDirectories(platform::Os& os, const std::string& folder);
 
-// Hands a web address to the default browser; the result is not examined.
+// Hands a web address to the default browser of the user at the desktop:
+// through the desktop's shell, so that the browser runs with that user's
+// rights, not elevated; where no desktop shell answers, through this
+// process's own shell call. The result is not examined.
 void OpenWebAddress(platform::Os& os, platform::Handle owner, const std::string& address);
+
+// The user at the desktop when this process runs as another one (a standard
+// user who elevated with an administrator's credentials): their string SID.
+// Nothing when both are the same, when there is no shell window, or when
+// either user cannot be read: then this process's own user is the one.
+std::optional<std::string> OtherDesktopUser(platform::Os& os);
+
+// Has the desktop's shell start the system's log-off in its user's own
+// logon session, where other programs are asked first (shutdown /l, without
+// /f). 0 when the shell took it; else the system's code of the failed step.
+platform::Status LogOffDesktopUser(platform::Os& os);
 
 }  // namespace pelvane

@@ -47,7 +47,7 @@ public:
 
     // logoff/Logoff.cpp
     void ShowDonation();
-    void AddRunOnceDonation();
+    void AddRunOnceDonation(const std::optional<std::string>& desktopUser);
 
     // Lays the window out again after a change of texts or fonts.
     void Relayout() override { Realign(measurer_); }

@@ -95,7 +95,7 @@ void SimOs::AddKey(const std::string& path)
         auto end = path.find('\\', start);
         if (end == std::string::npos) end = path.size();
         partial = path.substr(0, end);
-        keys_.try_emplace(Canonical(partial), Key{partial, {}, false, false});
+        keys_.try_emplace(Canonical(partial), Key{partial, {}, false, false, {}});
         start = end + 1;
     }
 }
@@ -163,6 +163,8 @@ std::optional<std::string> SimOs::KeyPathOf(Handle root, const std::string& subK
         base = "HKCU";
     } else if (root == hkey::LocalMachine) {
         base = "HKLM";
+    } else if (root == hkey::Users) {
+        base = "HKU";
     } else if (auto it = openKeys_.find(root); it != openKeys_.end()) {
         base = it->second.path;
     } else {
@@ -193,13 +195,56 @@ SimOs::OpenKeyInfo* SimOs::OpenedKey(Handle key)
     return it == openKeys_.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> SimOs::FollowKeyLinks(const std::string& canonical, bool followLast) const
+{
+    std::string path = canonical;
+    for (int hop = 0; hop < 32; ++hop) {
+        bool followed = false;
+        // Each level from the root down: the first link met is replaced by its target.
+        for (std::size_t cut = path.find('\\'); cut != std::string::npos && !followed;) {
+            const std::size_t next = path.find('\\', cut + 1);
+            const bool last = next == std::string::npos;
+            auto it = keys_.find(path.substr(0, next));
+            if (it == keys_.end()) return path;
+            if (!it->second.linkTarget.empty() && (!last || followLast)) {
+                path = it->second.linkTarget + (last ? std::string() : path.substr(next));
+                followed = true;
+            }
+            cut = next;
+        }
+        if (!followed) return path;
+    }
+    return std::nullopt;
+}
+
+void SimOs::AddKeyLink(const std::string& path, const std::string& target)
+{
+    AddKey(path);
+    Key& link = keys_[Canonical(path)];
+    link.linkTarget = Canonical(target);
+    // The value as REG_LINK holds it: the target's native path, without a NUL.
+    std::string native = link.linkTarget;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"HKLM", "\\REGISTRY\\MACHINE"},
+                                   {"HKU", "\\REGISTRY\\USER"}}) {
+        if (native.rfind(from + "\\", 0) == 0) native = to + native.substr(from.size());
+    }
+    std::vector<std::uint8_t> bytes;
+    for (char16_t unit : Utf16(native)) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    link.values = {{"SymbolicLinkValue", 6 /* REG_LINK */, std::move(bytes)}};
+}
+
 Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
 {
     keyOpens.push_back({subKey, access});
     key = 0;
     if (auto injected = Injected("RegCreateKeyEx")) return *injected;
-    const auto path = KeyPathOf(root, subKey, access);
-    if (!path) return err::InvalidHandle;
+    const auto named = KeyPathOf(root, subKey, access);
+    if (!named) return err::InvalidHandle;
+    const auto path = FollowKeyLinks(*named, true);
+    if (!path) return err::FileNotFound;
     if (Key* existing = FindKey(*path)) {
         if (existing->unopenable || (existing->readOnly && WantsWrite(access))) return err::AccessDenied;
     } else {
@@ -219,11 +264,23 @@ Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32
 
 Status SimOs::RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
 {
+    return OpenKey(root, subKey, access, true, key);
+}
+
+Status SimOs::RegOpenLinkKey(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    return OpenKey(root, subKey, access, false, key);
+}
+
+Status SimOs::OpenKey(Handle root, const std::string& subKey, std::uint32_t access, bool followLast, Handle& key)
+{
     keyOpens.push_back({subKey, access});
     key = 0;
     if (auto injected = Injected("RegOpenKeyEx")) return *injected;
-    const auto path = KeyPathOf(root, subKey, access);
-    if (!path) return err::InvalidHandle;
+    const auto named = KeyPathOf(root, subKey, access);
+    if (!named) return err::InvalidHandle;
+    const auto path = FollowKeyLinks(*named, followLast);
+    if (!path) return err::FileNotFound;
     Key* existing = FindKey(*path);
     if (!existing) return err::FileNotFound;
     if (existing->unopenable || (existing->readOnly && WantsWrite(access))) return err::AccessDenied;
@@ -721,6 +778,7 @@ std::string SimOs::SystemErrorMessage(Status code)
          "The process cannot access the file because it is being used by another process."},
         {err::FileExists, "The file exists."},
         {err::DiskFull, "There is not enough space on the disk."},
+        {err::HresultNotFound, "Element not found."},
     };
     auto it = texts.find(code);
     return it != texts.end() ? it->second : "Error " + std::to_string(code) + ".";
@@ -754,7 +812,39 @@ std::string SimOs::CommonAppDataPath(Handle)
 
 void SimOs::ShellExecute(Handle owner, const std::string& verb, const std::string& file, int show)
 {
-    shellRequests.push_back({owner, verb, file, show});
+    shellRequests.push_back({owner, verb, file, show, false, {}});
+}
+
+// ---------------------------------------------------------------- whose desktop it is
+
+const std::vector<std::string> SimOs::kDesktopShellSteps = {
+    "CoCreateInstance", "FindWindowSW", "QueryService", "QueryActiveShellView", "GetItemObject",
+    "QueryInterface(IShellFolderViewDual)", "get_Application", "QueryInterface(IShellDispatch2)",
+    "IShellDispatch2::ShellExecute"};
+
+Status SimOs::ProcessUser(std::string& user)
+{
+    if (auto injected = Injected("GetTokenInformation(TokenUser)")) return *injected;
+    user = processUser;
+    return err::Success;
+}
+
+std::optional<Status> SimOs::ShellWindowUser(std::string& user)
+{
+    if (!shellWindowUser) return std::nullopt;
+    if (auto injected = Injected("OpenProcess")) return *injected;
+    user = *shellWindowUser;
+    return err::Success;
+}
+
+Status SimOs::DesktopShellExecute(const std::string& file, const std::string& parameters, const std::string& verb,
+                                  int show)
+{
+    for (const std::string& step : kDesktopShellSteps) {
+        if (auto injected = Injected(step)) return *injected;
+    }
+    shellRequests.push_back({0, verb, file, show, true, parameters});
+    return err::Success;
 }
 
 // ---------------------------------------------------------------- version

@@ -88,6 +88,8 @@ public:
         Handle owner;
         std::string verb, file;
         int show;
+        bool byDesktopShell = false;   // DesktopShellExecute, which has no owner
+        std::string parameters;
     };
     std::vector<ShellRequest> shellRequests;
 
@@ -171,12 +173,29 @@ public:
     std::string CharLowerBuff(const std::string& text) override;
     bool GdiplusCheck() override;
 
+    // ---- whose desktop it is. "HKU\\<SID>\\..." is HKEY_USERS, a tree of
+    // its own here (HKCU is not one of its hives). A registry link is a key
+    // whose SymbolicLinkValue names its target; opens and creates follow it.
+    void AddKeyLink(const std::string& path, const std::string& target);
+    std::string processUser = "S-1-5-21-1004336348-1177238915-682003330-500";
+    std::optional<std::string> shellWindowUser = processUser;   // nothing: no shell window
+    std::string systemDirectory = "C:\\Windows\\System32";
+    // The steps of DesktopShellExecute, in order: each can be made to fail.
+    static const std::vector<std::string> kDesktopShellSteps;
+    Status RegOpenLinkKey(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status ProcessUser(std::string& user) override;
+    std::optional<Status> ShellWindowUser(std::string& user) override;
+    Status DesktopShellExecute(const std::string& file, const std::string& parameters, const std::string& verb,
+                               int show) override;
+    std::string SystemDirectory() override { return systemDirectory; }
+
 private:
     struct Key {
         std::string path;   // as first spelled
         std::vector<RegValue> values;
         bool readOnly = false;
         bool unopenable = false;
+        std::string linkTarget;   // canonical; a registry link when not empty
     };
     struct OpenKeyInfo {
         std::string path;   // canonical (upper case)
@@ -210,6 +229,10 @@ private:
     int NextAnswer(int whenNone);   // the next scripted dialog answer
     Handle NewHandle() { return nextHandle_ += 4; }
     std::optional<std::string> KeyPathOf(Handle root, const std::string& subKey, std::uint32_t access) const;
+    // The key a canonical path reaches, every registry link on the way
+    // followed (the last one only when `followLast`); nothing for a loop.
+    std::optional<std::string> FollowKeyLinks(const std::string& canonical, bool followLast) const;
+    Status OpenKey(Handle root, const std::string& subKey, std::uint32_t access, bool followLast, Handle& key);
     Key* FindKey(const std::string& canonical);
     OpenKeyInfo* OpenedKey(Handle key);
     std::uint64_t UsedBytes() const;

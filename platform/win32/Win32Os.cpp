@@ -2,6 +2,10 @@
 
 #include "platform/win32/WindowsApi.h"
 
+#include <exdisp.h>
+#include <servprov.h>
+#include <shlguid.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -721,5 +725,209 @@ std::string Win32Os::CharLowerBuff(const std::string& text)
 }
 
 bool Win32Os::GdiplusCheck() { return win32::GdiplusLibrary::Started() != nullptr; }
+
+// ---------------------------------------------------------------- whose desktop it is
+
+namespace {
+
+// One reference to a COM object, released when it goes.
+template <typename Interface>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef()
+    {
+        if (object_) object_->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    Interface** Out() { return &object_; }
+    void** OutVoid() { return reinterpret_cast<void**>(&object_); }
+    Interface* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    Interface* object_ = nullptr;
+};
+
+// A token's user as a string SID.
+Status TokenUserOf(HANDLE token, std::string& user)
+{
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) return ::GetLastError();
+    std::vector<std::uint8_t> buffer(size);
+    if (!::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return ::GetLastError();
+    user = SidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+    return err::Success;
+}
+
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
+    ~OwnedHandle()
+    {
+        if (handle_) ::CloseHandle(handle_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+    HANDLE* Out() { return &handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A privilege of the process token enabled while this lives, then put back
+// as it was; nothing changes where it cannot be enabled.
+class EnabledPrivilege {
+public:
+    explicit EnabledPrivilege(const wchar_t* name)
+    {
+        TOKEN_PRIVILEGES wanted = {};
+        wanted.PrivilegeCount = 1;
+        wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token_.Out()) ||
+            !::LookupPrivilegeValueW(nullptr, name, &wanted.Privileges[0].Luid)) {
+            return;
+        }
+        DWORD length = 0;
+        adjusted_ = ::AdjustTokenPrivileges(token_.Get(), FALSE, &wanted, sizeof(previous_), &previous_, &length) &&
+                    ::GetLastError() == ERROR_SUCCESS;
+    }
+    ~EnabledPrivilege()
+    {
+        if (adjusted_) ::AdjustTokenPrivileges(token_.Get(), FALSE, &previous_, 0, nullptr, nullptr);
+    }
+    EnabledPrivilege(const EnabledPrivilege&) = delete;
+    EnabledPrivilege& operator=(const EnabledPrivilege&) = delete;
+
+private:
+    OwnedHandle token_;
+    TOKEN_PRIVILEGES previous_ = {};
+    bool adjusted_ = false;
+};
+
+// BSTRs come from oleaut32, which is never imported: loaded by its system path.
+class BstrText {
+public:
+    BstrText(const win32::SystemLibrary& oleaut, const std::string& text)
+        : free_(oleaut.Proc<decltype(&::SysFreeString)>("SysFreeString"))
+    {
+        const auto allocate = oleaut.Proc<decltype(&::SysAllocString)>("SysAllocString");
+        if (allocate && free_) text_ = allocate(WideText(text).c_str());
+    }
+    ~BstrText()
+    {
+        if (text_) free_(text_);
+    }
+    BstrText(const BstrText&) = delete;
+    BstrText& operator=(const BstrText&) = delete;
+    BSTR Get() const { return text_; }
+    VARIANT Variant() const
+    {
+        VARIANT variant = {};
+        variant.vt = VT_BSTR;
+        variant.bstrVal = text_;
+        return variant;
+    }
+
+private:
+    decltype(&::SysFreeString) free_;
+    BSTR text_ = nullptr;
+};
+
+}  // namespace
+
+Status Win32Os::RegOpenLinkKey(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+{
+    HKEY opened = nullptr;
+    const LONG status = ::RegOpenKeyExW(Key(root), WideText(subKey).c_str(), REG_OPTION_OPEN_LINK, access, &opened);
+    key = reinterpret_cast<Handle>(opened);
+    return static_cast<Status>(status);
+}
+
+Status Win32Os::ProcessUser(std::string& user)
+{
+    OwnedHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Out())) return ::GetLastError();
+    return TokenUserOf(token.Get(), user);
+}
+
+std::optional<Status> Win32Os::ShellWindowUser(std::string& user)
+{
+    const HWND shell = ::GetShellWindow();
+    if (!shell) return std::nullopt;
+    DWORD processId = 0;
+    if (!::GetWindowThreadProcessId(shell, &processId)) return ::GetLastError();
+    // The token of a process started by another account opens only with
+    // SeDebugPrivilege enabled (OpenProcessToken's contract); it is enabled
+    // for these two calls alone.
+    const EnabledPrivilege debug(L"SeDebugPrivilege");
+    const OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process.Get()) return ::GetLastError();
+    OwnedHandle token;
+    if (!::OpenProcessToken(process.Get(), TOKEN_QUERY, token.Out())) return ::GetLastError();
+    return TokenUserOf(token.Get(), user);
+}
+
+Status Win32Os::DesktopShellExecute(const std::string& file, const std::string& parameters, const std::string& verb,
+                                    int show)
+{
+    ComRef<IShellWindows> windows;
+    HRESULT result = ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                        windows.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+    VARIANT location = {};
+    location.vt = VT_I4;
+    location.lVal = CSIDL_DESKTOP;
+    VARIANT root = {};
+    LONG window = 0;
+    ComRef<IDispatch> desktop;
+    result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.Out());
+    if (FAILED(result)) return static_cast<Status>(result);
+    if (!desktop) return err::HresultNotFound;   // S_FALSE: no desktop window
+    ComRef<IServiceProvider> provider;
+    result = desktop->QueryInterface(IID_IServiceProvider, provider.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IShellBrowser> browser;
+    result = provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IShellView> view;
+    result = browser->QueryActiveShellView(view.Out());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IDispatch> background;
+    result = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IShellFolderViewDual> folderView;
+    result = background->QueryInterface(IID_IShellFolderViewDual, folderView.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IDispatch> application;
+    result = folderView->get_Application(application.Out());
+    if (FAILED(result)) return static_cast<Status>(result);
+    ComRef<IShellDispatch2> shell;
+    result = application->QueryInterface(IID_IShellDispatch2, shell.OutVoid());
+    if (FAILED(result)) return static_cast<Status>(result);
+
+    const win32::SystemLibrary oleaut(L"oleaut32.dll");
+    const BstrText fileText(oleaut, file), parametersText(oleaut, parameters), verbText(oleaut, verb);
+    if (!fileText.Get() || !parametersText.Get() || !verbText.Get()) return static_cast<Status>(E_OUTOFMEMORY);
+    VARIANT folder = {};   // VT_EMPTY: the shell's own
+    VARIANT showVariant = {};
+    showVariant.vt = VT_I4;
+    showVariant.lVal = show;
+    // The method is IShellDispatch2::ShellExecute; shellapi.h's macro renamed it as shlobj.h declared it.
+    result = shell->ShellExecuteW(fileText.Get(), parametersText.Variant(), folder, verbText.Variant(), showVariant);
+    // Some shells answer S_FALSE when the program could not be started.
+    if (result == S_OK) return err::Success;
+    return static_cast<Status>(FAILED(result) ? result : E_FAIL);
+}
+
+std::string Win32Os::SystemDirectory()
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::string() : NarrowText(folder);
+}
 
 }  // namespace pelvane::platform

@@ -65,6 +65,13 @@ public:
     std::string CharLowerBuff(const std::string& text) override;
     bool GdiplusCheck() override;
 
+    Status RegOpenLinkKey(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status ProcessUser(std::string& user) override;
+    std::optional<Status> ShellWindowUser(std::string& user) override;
+    Status DesktopShellExecute(const std::string& file, const std::string& parameters, const std::string& verb,
+                               int show) override;
+    std::string SystemDirectory() override;
+
 private:
     const win32::SystemLibrary& VersionLibrary();
 

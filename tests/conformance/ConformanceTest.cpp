@@ -190,6 +190,65 @@ TEST_F(Conformance, PathsRelativeToTheOpenKeyOrFromTheRoot)
     EXPECT_EQ(reg.CurrentKey(), 0u);
 }
 
+// A user can replace a key of their own hive, or one above it, by a link
+// into the machine's hive; a plain open follows it.
+TEST_F(Conformance, OpeningWithoutLinksRefusesALinkAtAnyLevelAndItsTargetGetsNothing)
+{
+    constexpr std::uint32_t kLook64 = access::KeyQueryValue | access::Wow64_64Key;
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    Handle opened = 0;
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::LocalMachine, run, kLook64, opened), err::Success);   // there on every system
+    os().RegCloseKey(opened);
+    const struct {
+        const char* level;
+        std::string link, target, key;
+    } cases[] = {
+        {"the key itself", kScratchKey + "\\Run", run, kScratchKey + "\\Run"},
+        {"a key above it", kScratchKey + "\\CurrentVersion", "Software\\Microsoft\\Windows\\CurrentVersion",
+         kScratchKey + "\\CurrentVersion\\Run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const auto link = world->RegistryLink(c.link, c.target);
+        ASSERT_TRUE(link);
+        ASSERT_EQ(os().RegOpenKeyEx(hkey::CurrentUser, c.key, kLook64, opened), err::Success) << "followed";
+        os().RegCloseKey(opened);
+        ASSERT_EQ(os().RegOpenLinkKey(hkey::CurrentUser, c.link, kLook64, opened), err::Success);
+        std::uint32_t type = 0, size = 0;
+        EXPECT_EQ(os().RegQueryValueEx(opened, "SymbolicLinkValue", &type, nullptr, &size), err::Success)
+            << "the link itself, opened as such, names its target";
+        EXPECT_EQ(type, 6u);   // REG_LINK
+        os().RegCloseKey(opened);
+
+        TRegistry reg(os());
+        reg.SetAccess(access::KeySetValue | access::Wow64_64Key);
+        reg.SetRootKey(hkey::CurrentUser);
+        const bool refused = !reg.OpenKeyWithoutLinks(c.key);
+        EXPECT_TRUE(refused);
+        if (!refused) reg.WriteString("PelvaneConformanceThanks", "written through a link");
+        reg.CloseKey();
+        EXPECT_FALSE(RawValue(hkey::LocalMachine, run, "PelvaneConformanceThanks", access::Wow64_64Key));
+        if (!refused && os().RegOpenKeyEx(hkey::LocalMachine, run, access::KeySetValue | access::Wow64_64Key,
+                                          opened) == err::Success) {
+            os().RegDeleteValue(opened, "PelvaneConformanceThanks");
+            os().RegCloseKey(opened);
+        }
+    }
+
+    // Without a link the same open is granted, with no more than the access given.
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey + "\\Plain\\Run", kWrite64, opened), err::Success);
+    os().RegCloseKey(opened);
+    TRegistry reg(os());
+    reg.SetAccess(access::KeySetValue | access::Wow64_64Key);
+    reg.SetRootKey(hkey::CurrentUser);
+    ASSERT_TRUE(reg.OpenKeyWithoutLinks(kScratchKey + "\\Plain\\Run"));
+    EXPECT_EQ(reg.CurrentPath(), kScratchKey + "\\Plain\\Run");
+    reg.WriteString("Entry", "x");
+    EXPECT_TRUE(RawValue(hkey::CurrentUser, kScratchKey + "\\Plain\\Run", "Entry", access::Wow64_64Key));
+    EXPECT_FALSE(reg.OpenKeyWithoutLinks(kScratchKey + "\\Plain\\Missing"));
+    EXPECT_EQ(reg.LastError(), err::FileNotFound);
+}
+
 TEST_F(Conformance, ResourcesAreFoundWithoutRegardToCase)
 {
     for (const std::string name : {"CONFORMANCEBLOB", "ConformanceBlob"}) {
@@ -591,6 +650,18 @@ TEST_F(Conformance, AFileWithoutAVersionResourceAndAMissingPathGiveZerosAndNoBox
         EXPECT_EQ(VersionToString(GetFileVersion(os(), path)), "0.0.0.0") << path;
     }
     EXPECT_EQ(watch->Count(), 0) << "a box was shown";
+}
+
+TEST_F(Conformance, TheProcessAndTheShellWindowWhereThereIsOneRunAsTheSameUser)
+{
+    std::string user;
+    ASSERT_EQ(os().ProcessUser(user), err::Success);
+    EXPECT_EQ(user.rfind("S-1-5-", 0), 0u) << user;
+    std::string shellUser;
+    if (const std::optional<Status> shell = os().ShellWindowUser(shellUser)) {   // Wine has no shell window
+        EXPECT_EQ(*shell, err::Success);
+        EXPECT_EQ(shellUser, user) << "the tests run as the user at the desktop";
+    }
 }
 
 TEST_F(Conformance, TheTokenNamesAnOwner)

@@ -49,6 +49,11 @@ public:
         }
         os_.RemoveKey(full);
     }
+    std::shared_ptr<void> RegistryLink(const std::string& userKey, const std::string& machineKey) override
+    {
+        os_.AddKeyLink("HKCU\\" + userKey, "HKLM\\" + machineKey);
+        return std::shared_ptr<void>(&os_, [userKey](SimOs* os) { os->RemoveKey("HKCU\\" + userKey); });
+    }
 
     std::unique_ptr<BoxWatch> WatchBoxes() override
     {

@@ -150,6 +150,40 @@ public:
         }
     }
 
+    std::shared_ptr<void> RegistryLink(const std::string& userKey, const std::string& machineKey) override
+    {
+        HKEY link = nullptr;
+        // Its parent lasting, which a volatile key would make volatile too;
+        // the link volatile, so that even one left behind by a crash goes with the session.
+        const std::string parent = userKey.substr(0, userKey.find_last_of('\\'));
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, WideText(parent).c_str(), 0, nullptr, 0, KEY_QUERY_VALUE, nullptr, &link,
+                              nullptr) != ERROR_SUCCESS) {
+            return nullptr;
+        }
+        ::RegCloseKey(link);
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, WideText(userKey).c_str(), 0, nullptr,
+                              REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK | KEY_WOW64_64KEY, nullptr, &link,
+                              nullptr) != ERROR_SUCCESS) {
+            return nullptr;
+        }
+        // The link, not its target, is deleted: through the handle to the link itself.
+        auto remove = [](HKEY key) {
+            using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
+            const auto deleteKey = reinterpret_cast<NtDeleteKeyFn>(
+                reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+            if (deleteKey) deleteKey(key);
+            ::RegCloseKey(key);
+        };
+        const std::wstring target = L"\\REGISTRY\\MACHINE\\" + WideText(machineKey);
+        if (::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                             static_cast<DWORD>(target.size() * sizeof(wchar_t))) != ERROR_SUCCESS) {
+            remove(link);
+            return nullptr;
+        }
+        return std::shared_ptr<void>(link, remove);
+    }
+
     std::unique_ptr<BoxWatch> WatchBoxes() override { return std::make_unique<Win32BoxWatch>(); }
 
 private:

@@ -44,6 +44,11 @@ public:
     virtual bool KeepsDacls() = 0;
     virtual std::optional<platform::Dacl> ProtectedDacl(const std::string& path) = 0;
     virtual void DeleteKeyTree(platform::Handle root, const std::string& path, std::uint32_t view) = 0;
+    // A registry link at `userKey` of HKCU to `machineKey` of HKLM (the
+    // 64-bit view), as a user could make one in their own hive: RegCreateKeyEx
+    // with REG_OPTION_CREATE_LINK and its SymbolicLinkValue. It is removed,
+    // never followed, when the result goes; nothing when it could not be made.
+    virtual std::shared_ptr<void> RegistryLink(const std::string& userKey, const std::string& machineKey) = 0;
     virtual std::unique_ptr<BoxWatch> WatchBoxes() = 0;
 };
 

@@ -7,14 +7,21 @@ namespace {
 
 constexpr int IDYES = 6, IDNO = 7, IDCANCEL = 2;
 
-// A web page opened as the shell is asked to: owned by the main window, "open", shown normally.
-void ExpectOpened(const platform::SimOs::ShellRequest& request, const std::string& address)
+// A web page opened as the shell is asked to: by the desktop's shell, or by
+// Pelvane's own call owned by the main window; "open", shown normally.
+void ExpectOpened(const platform::SimOs::ShellRequest& request, const std::string& address, bool byDesktopShell = true)
 {
     EXPECT_EQ(request.file, address);
+    EXPECT_EQ(request.parameters, "");
     EXPECT_EQ(request.verb, "open");
     EXPECT_EQ(request.show, platform::SwShowNormal);
-    EXPECT_EQ(request.owner, FakeHost::kWindow);
+    EXPECT_EQ(request.byDesktopShell, byDesktopShell);
+    EXPECT_EQ(request.owner, byDesktopShell ? 0 : FakeHost::kWindow);
 }
+
+constexpr const char* kOtherUser = "S-1-5-21-1004336348-1177238915-682003330-1001";
+const std::string kOtherRunOnce = std::string("HKU\\") + kOtherUser + "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const std::string kThanks = std::string("cmd /c start ") + settings::DonationPage;
 
 // The English log-off question with its two buttons.
 void ExpectTheQuestion(const platform::DialogRequest& dialog, platform::DialogRequest::Icon icon)
@@ -77,8 +84,12 @@ TEST_F(Logoff, YesWritesTheThankYouEntryThenLogsOffAndCloses)
     EXPECT_EQ(os.adjustments[0].luid, os.shutdownLuid);
     EXPECT_EQ(os.adjustments[0].attributes, 2u);
     EXPECT_EQ(os.OpenTokenCount(), 0u) << "the token is closed";
-    EXPECT_EQ(AccessesTo("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"), std::vector<std::uint32_t>{kAllAccess64})
-        << "opened, never created, in the 64-bit view";
+    ASSERT_GE(os.keyOpens.size(), 5u);
+    const std::vector<std::pair<std::string, std::uint32_t>> levels(os.keyOpens.end() - 5, os.keyOpens.end());
+    EXPECT_EQ(levels, (std::vector<std::pair<std::string, std::uint32_t>>{
+                          {"Software", 0x101}, {"Microsoft", 0x101}, {"Windows", 0x101}, {"CurrentVersion", 0x101},
+                          {"RunOnce", 0x103}}))
+        << "opened a level at a time, never created, in the 64-bit view; only the entry's value is written";
     EXPECT_TRUE(app.Terminated());
     EXPECT_TRUE(os.shellRequests.empty()) << "the page opens at the next logon, not now";
 }
@@ -176,6 +187,123 @@ TEST_F(Logoff, NoEscapeOrClosingTheDialogOpenTheDonationPageOnce)
     EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
     EXPECT_TRUE(os.events.empty());
     EXPECT_TRUE(app.Terminated());
+}
+
+// A user can replace the RunOnce key, or any key above it in their own hive,
+// by a link into the machine's hive: the entry is then not written at all.
+TEST_F(Logoff, ALinkAtAnyLevelOfTheRunOnceKeyIsNotFollowedAndTheLogOffGoesAhead)
+{
+    const std::string levels[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "RunOnce"};
+    const std::string machine = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion";
+    for (const std::string& hive : {std::string("HKCU"), std::string("HKU\\") + kOtherUser}) {
+        for (std::size_t level = 0; level < std::size(levels); ++level) {
+            SCOPED_TRACE(hive + " level " + levels[level]);
+            os.events.clear();
+            os.shellRequests.clear();
+            os.shellWindowUser = hive == "HKCU" ? os.processUser : kOtherUser;
+            os.RemoveKey(hive + "\\Software");
+            os.AddKey(hive + "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+            os.AddKey(machine + "\\Run");
+            os.AddKey(machine + "\\RunOnce");
+            std::string link = hive, target = "HKLM";
+            for (std::size_t i = 0; i <= level; ++i) {
+                link += "\\" + levels[i];
+                target += "\\" + (i == 4 ? std::string("Run") : levels[i]);
+            }
+            os.RemoveKey(link);
+            os.AddKeyLink(link, target);
+            ApplyAnswering(IDYES);
+            for (const std::string& key : {machine + "\\Run", machine + "\\RunOnce",
+                                           hive + "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"}) {
+                EXPECT_EQ(os.FindValue(key, "PelvaneThanks"), nullptr) << key;
+            }
+            EXPECT_TRUE(os.FindValue(link, "SymbolicLinkValue")) << "the link itself is left as it is";
+            const bool loggedOff = hive == "HKCU" ? EventIndex("ExitWindowsEx 16 0") != SIZE_MAX : os.shellRequests.size() == 1;
+            EXPECT_TRUE(loggedOff);
+            EXPECT_TRUE(os.messageBoxes.empty());
+            EXPECT_EQ(os.OpenKeyCount(), 0u);
+        }
+    }
+    EXPECT_TRUE(app.Terminated());
+}
+
+// A standard user who elevated with an administrator's credentials: the
+// desktop's user is thanked in their own hive and logged off by their shell.
+TEST_F(Logoff, YesForADesktopUserOtherThanPelvanesThanksAndLogsOffThatUser)
+{
+    os.shellWindowUser = kOtherUser;
+    os.AddKey(kOtherRunOnce);
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(StoredText(kOtherRunOnce, "PelvaneThanks"), kThanks);
+    EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr) << "not in the administrator's RunOnce";
+    EXPECT_EQ(EventIndex("ExitWindowsEx"), SIZE_MAX) << "it would end only Pelvane's own logon session";
+    ASSERT_EQ(os.shellRequests.size(), 1u);
+    const auto& logOff = os.shellRequests[0];
+    EXPECT_TRUE(logOff.byDesktopShell);
+    EXPECT_EQ(logOff.file, "C:\\Windows\\System32\\shutdown.exe");
+    EXPECT_EQ(logOff.parameters, "/l") << "without /f: programs are asked first";
+    EXPECT_EQ(logOff.show, platform::SwHide);
+    EXPECT_TRUE(app.Terminated());
+
+    // Without a RunOnce key in that hive: no entry, and still the log-off.
+    os.RemoveKey(kOtherRunOnce);
+    os.shellRequests.clear();
+    ApplyAnswering(IDYES);
+    EXPECT_FALSE(os.KeyExists(kOtherRunOnce));
+    EXPECT_EQ(os.shellRequests.size(), 1u);
+}
+
+TEST_F(Logoff, ALogOffOfTheOtherDesktopUserThatCannotBeRequestedShowsTheSystemsReasonAndKeepsTheWindow)
+{
+    os.shellWindowUser = kOtherUser;
+    os.AddKey(kOtherRunOnce);
+    os.Fail("FindWindowSW", platform::err::HresultNotFound);
+    ApplyAnswering(IDYES);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Systemfehler.  Code: -2147023728.\nElement not found."});
+    EXPECT_TRUE(os.shellRequests.empty());
+    EXPECT_EQ(EventIndex("ExitWindowsEx"), SIZE_MAX);
+    EXPECT_EQ(StoredText(kOtherRunOnce, "PelvaneThanks"), kThanks) << "it takes effect at the next logon";
+    EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(Logoff, TheSameUserNoShellWindowOrAnUnreadableUserLogOffAsBefore)
+{
+    const struct {
+        const char* situation;
+        std::optional<std::string> shellUser;
+        const char* failing;
+    } cases[] = {
+        {"the same user", std::nullopt, nullptr},
+        {"no shell window", std::nullopt, nullptr},
+        {"the shell's process cannot be opened", kOtherUser, "OpenProcess"},
+        {"Pelvane's user cannot be read", kOtherUser, "GetTokenInformation(TokenUser)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        os.events.clear();
+        os.ClearFailures();
+        os.PutString(kRunOnce, "PelvaneThanks", "");
+        os.shellWindowUser = std::string(c.situation) == "the same user" ? std::optional(os.processUser) : c.shellUser;
+        if (c.failing) os.Fail(c.failing, platform::err::AccessDenied);
+        ApplyAnswering(IDYES);
+        EXPECT_EQ(Thanks(), kThanks);
+        EXPECT_NE(EventIndex("ExitWindowsEx 16 0"), SIZE_MAX);
+        EXPECT_TRUE(os.shellRequests.empty());
+    }
+}
+
+TEST_F(Logoff, WhereAStepOfTheDesktopShellFailsTheLinksOpenThroughPelvanesOwnCallOnce)
+{
+    for (const std::string& step : platform::SimOs::kDesktopShellSteps) {
+        SCOPED_TRACE(step);
+        os.shellRequests.clear();
+        os.ClearFailures();
+        os.Fail(step, 0x80004005u /* E_FAIL */, 1);
+        form->Image4->Click();
+        ASSERT_EQ(os.shellRequests.size(), 1u);
+        ExpectOpened(os.shellRequests[0], settings::HomePage, false);
+    }
+    EXPECT_TRUE(os.messageBoxes.empty());
 }
 
 struct LinkCase {
