@@ -18,6 +18,7 @@ using Status = std::uint32_t;    // a Win32 error code
 
 namespace err {
 constexpr Status Success = 0;
+constexpr Status InvalidFunction = 1;
 constexpr Status FileNotFound = 2;
 constexpr Status PathNotFound = 3;
 constexpr Status AccessDenied = 5;
@@ -25,6 +26,7 @@ constexpr Status InvalidHandle = 6;
 constexpr Status NotEnoughMemory = 8;
 constexpr Status SharingViolation = 32;
 constexpr Status HandleDiskFull = 39;
+constexpr Status NotSupported = 50;
 constexpr Status FileExists = 80;
 constexpr Status InvalidParameter = 87;
 constexpr Status DiskFull = 112;
@@ -186,8 +188,9 @@ public:
     virtual Status GetFileInformationByHandle(Handle file, FileInformation& info) = 0;
     // FileRenameInfo: renames the open file to the full path `to`.
     virtual Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) = 0;
-    // FileRenameInfoEx with `flags` (file::Rename...). Systems before it
-    // refuse the class with InvalidParameter.
+    // FileRenameInfoEx with `flags` (file::Rename...). Systems and file
+    // systems without it refuse it with InvalidFunction, NotSupported or
+    // InvalidParameter.
     virtual Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) = 0;
     // FileDispositionInfo: the open file's name goes when its last handle closes.
     virtual Status SetFileDispositionInfo(Handle file, bool deleteFile) = 0;

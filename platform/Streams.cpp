@@ -222,12 +222,21 @@ private:
 // Moves the written file over `path` by its handle. Windows 10 replaces with
 // POSIX semantics a file that another process holds open sharing deletion
 // (the shell reading the icon, a scanner); the older rename refuses that, and
-// stays where the newer class is unknown (before Windows 10 1607, and Wine,
-// which replaces an open file either way, so only the simulation shows it).
+// stays where the newer class or its flags are unknown (Wine replaces an open
+// file either way, so only the simulation shows it).
 Status ReplaceByHandle(Os& os, Handle file, const std::string& path)
 {
+    // How a system or file system says it lacks FileRenameInfoEx: anything
+    // else is the rename's own failure.
+    static constexpr Status kUnknownClass[] = {
+        err::InvalidParameter,   // before Windows 10 1607
+        err::InvalidFunction,    // Windows 10 1607 and Server 2016, long-term servicing included
+        err::NotSupported,       // ReFS, exFAT and some network shares refuse the POSIX flags
+    };
     const Status status = os.SetFileRenameInfoEx(file, path, file::RenameReplaceIfExists | file::RenamePosixSemantics);
-    return status == err::InvalidParameter ? os.SetFileInformationByHandle(file, path, true) : status;
+    return std::ranges::find(kUnknownClass, status) != std::end(kUnknownClass)
+               ? os.SetFileInformationByHandle(file, path, true)
+               : status;
 }
 
 }  // namespace

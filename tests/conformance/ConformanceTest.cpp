@@ -513,8 +513,8 @@ TEST_F(Conformance, AFolderLinkReadsAsAReparsePointByItsName)
     EXPECT_EQ(os().GetFileAttributes(target) & file::AttributeReparsePoint, 0u);
 }
 
-// Where the system predates FileRenameInfoEx it refuses that class with
-// InvalidParameter and changes nothing.
+// Where the system or the file system lacks FileRenameInfoEx it refuses it
+// with InvalidParameter, InvalidFunction or NotSupported and changes nothing.
 TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
 {
     const std::string folder = world->ScratchFolder();
@@ -544,7 +544,8 @@ TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
         os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
         EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
         const Status status = c.rename(raw);
-        if (c.mayBeUnknown && status == err::InvalidParameter) {
+        const bool unknown = status == err::InvalidParameter || status == err::InvalidFunction || status == err::NotSupported;
+        if (c.mayBeUnknown && unknown) {
             EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::Success);
             EXPECT_EQ(os().CloseHandle(raw), err::Success);
             EXPECT_EQ(world->ReadFile(target), "old");

@@ -537,5 +537,42 @@ TEST_F(Apply, TheIconIsReplacedWhileTheShellReadsItWhereTheSystemAllows)
     }
 }
 
+// How a system or file system refuses FileRenameInfoEx: the older rename
+// follows. Any other failure is the rename's own, and stands.
+TEST_F(Apply, TheOlderRenameFollowsOnlyWhereFileRenameInfoExIsUnknown)
+{
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    int olderRenames = 0;
+    os.during = [&](const std::string& operation) { olderRenames += operation == "SetFileInformationByHandle"; };
+    const struct {
+        platform::Status refusal;
+        bool replaced;
+    } cases[] = {
+        {platform::err::InvalidParameter, true},   // before Windows 10 1607
+        {platform::err::InvalidFunction, true},    // Windows 10 1607, Server 2016
+        {platform::err::NotSupported, true},       // no POSIX flags on this file system
+        {platform::err::SharingViolation, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        os.messageBoxes.clear();
+        os.PutFile(kIconFile, old);
+        os.Fail("SetFileRenameInfoEx", c.refusal, 1);
+        olderRenames = 0;
+        Choose(form->rbtnNoArrow);
+        ClickApply();
+        EXPECT_EQ(olderRenames, c.replaced ? 1 : 0);
+        if (c.replaced) {
+            EXPECT_TRUE(os.messageBoxes.empty());
+            EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. " +
+                                                           os.SystemErrorMessage(c.refusal)});
+            EXPECT_EQ(*os.FileBytes(kIconFile), old);
+        }
+        EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"});
+    }
+}
+
 }  // namespace
 }  // namespace pelvane::test
