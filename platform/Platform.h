@@ -113,6 +113,7 @@ using Dacl = std::vector<Ace>;
 namespace ace {
 constexpr std::uint32_t ObjectInherit = 0x1;
 constexpr std::uint32_t ContainerInherit = 0x2;
+constexpr std::uint32_t Inherited = 0x10;   // INHERITED_ACE: given by the parent, not set on the object
 }  // namespace ace
 
 // A resource name or type: a number (MAKEINTRESOURCE) or a text.
@@ -201,9 +202,14 @@ public:
     // advapi32 security of an open file or folder: GetSecurityInfo asks for
     // its owner and, given `dacl`, its DACL too, which reads as nothing unless
     // it is protected and allows only; SetSecurityInfo gives it `dacl` as a
-    // protected DACL.
+    // protected DACL and passes the inheritable entries on to all it holds.
     virtual Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) = 0;
     virtual Status SetSecurityInfo(Handle object, const Dacl& dacl) = 0;
+    // SetKernelObjectSecurity(DACL_SECURITY_INFORMATION) with `dacl` in a
+    // descriptor marked SE_DACL_PROTECTED: the object alone gets it. Unlike
+    // SetSecurityInfo, nothing the folder already holds is touched; what is
+    // created in it later inherits the inheritable entries.
+    virtual Status SetKernelObjectSecurity(Handle object, const Dacl& dacl) = 0;
     virtual std::string GetFullPathName(const std::string& path) = 0;
     virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break
 

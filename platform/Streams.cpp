@@ -290,12 +290,14 @@ TFolderHold TResourceStream::SaveToFile(const std::string& path, std::size_t use
         const HeldLevel held = HoldFolderLevel(os_, level, own ? &AdministratorsFolderDacl() : nullptr,
                                                &level == &levels.front() ? base : std::string(), owners);
         hold.Add(held.handle);
-        // Through the handle that lists the folder, so that the inheritable
-        // entries reach what it already holds. A folder that has the DACL
-        // already (made so, or set by an earlier save) keeps it: what it held
-        // then inherited it, and the icon comes as a new file that inherits it.
+        // On the held folder alone, passed on to nothing it holds: a folder
+        // that was there before (made by an older build, or by a user) may
+        // hold a second name of any other file. What is in it that Pelvane
+        // did not make keeps its DACL as it is; the icon comes as a new file,
+        // which inherits the folder's entries as it is created. A folder that
+        // has the DACL already keeps it.
         if (own && held.dacl != AdministratorsFolderDacl()) {
-            const Status status = os_.SetSecurityInfo(held.handle, AdministratorsFolderDacl());
+            const Status status = os_.SetKernelObjectSecurity(held.handle, AdministratorsFolderDacl());
             if (status != err::Success) RaiseCreateError(os_, level, status);
         }
     }

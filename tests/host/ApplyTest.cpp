@@ -122,7 +122,7 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
         {"DACL not set", [&](platform::SimOs& s) {
              s.RemoveTree(kIconFolder);   // made before, inheriting
              s.PutFile(kIconFile, old);
-             s.Fail("SetSecurityInfo", AccessDenied, 1);
+             s.Fail("SetKernelObjectSecurity", AccessDenied, 1);
          },
          std::string("Datei \"") + kIconFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"not flushed", [](platform::SimOs& s) { s.Fail("FlushFileBuffers", platform::err::DiskFull, 1); },
@@ -354,7 +354,10 @@ TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
         {platform::sid::System, 0x1F01FF, 3}, {platform::sid::Administrators, 0x1F01FF, 3}, {platform::sid::Users, 0x1200A9, 3}};
     EXPECT_EQ(AdministratorsFolderDacl(), expected);
     int sets = 0;
-    os.during = [&](const std::string& operation) { sets += operation == "SetSecurityInfo"; };
+    os.during = [&](const std::string& operation) {
+        sets += operation == "SetKernelObjectSecurity";
+        EXPECT_NE(operation, "SetSecurityInfo") << "it would reach all the folder holds";
+    };
     Choose(form->rbtnSmallArrow);
     const struct {
         const char* name;
@@ -379,6 +382,28 @@ TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
         EXPECT_EQ(Value29(), kIconFile);
     }
     EXPECT_TRUE(os.messageBoxes.empty());
+}
+
+// A folder made before may hold a second name of any file: its DACL is set
+// on the folder alone, and the icon, a new file, inherits it.
+TEST_F(Apply, TheFolderDaclReachesTheNewIconAndNoFileItHeldBefore)
+{
+    const std::string victim = "C:\\Users\\someone\\private.txt";
+    const platform::Dacl own = {{"S-1-5-21-1-2-3-1001", platform::file::AllAccess, platform::ace::Inherited}};
+    os.PutFile(victim, {'s'});
+    os.SetInheritedDacl(victim, own);
+    os.AddFolder(kIconFolder);
+    os.AddHardLink(std::string(kIconFolder) + "\\private.txt", victim);
+    os.PutFile(kIconFile, {'o', 'l', 'd'});
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_EQ(os.DaclOf(kIconFolder), AdministratorsFolderDacl());
+    EXPECT_EQ(os.InheritedDaclOf(victim), own);
+    platform::Dacl inherited;
+    for (const auto& entry : AdministratorsFolderDacl()) inherited.push_back({entry.sid, entry.mask, platform::ace::Inherited});
+    EXPECT_EQ(os.InheritedDaclOf(kIconFile), inherited);
+    EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
 }
 
 TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
