@@ -381,8 +381,10 @@ Status Win32Os::SetKernelObjectSecurity(Handle object, const Dacl& dacl)
 {
     ProtectedDescriptor descriptor(dacl);
     if (descriptor.Result() != err::Success) return descriptor.Result();
-    // Sets the descriptor on this object only; it does not propagate
-    // inheritable entries to what the folder holds, as SetSecurityInfo does.
+    // The object alone gets the descriptor: unlike SetSecurityInfo it passes
+    // no entries on to what a folder holds, which is why the documentation
+    // steers file objects to SetSecurityInfo, and why it is used here.
+    // SetFileSecurity, alike in that, takes a name instead of the held handle.
     return ::SetKernelObjectSecurity(reinterpret_cast<HANDLE>(object), DACL_SECURITY_INFORMATION, descriptor.Get())
                ? err::Success
                : ::GetLastError();
