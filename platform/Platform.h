@@ -18,6 +18,7 @@ using Status = std::uint32_t;    // a Win32 error code
 
 namespace err {
 constexpr Status Success = 0;
+constexpr Status InvalidFunction = 1;
 constexpr Status FileNotFound = 2;
 constexpr Status PathNotFound = 3;
 constexpr Status AccessDenied = 5;
@@ -25,6 +26,7 @@ constexpr Status InvalidHandle = 6;
 constexpr Status NotEnoughMemory = 8;
 constexpr Status SharingViolation = 32;
 constexpr Status HandleDiskFull = 39;
+constexpr Status NotSupported = 50;
 constexpr Status FileExists = 80;
 constexpr Status InvalidParameter = 87;
 constexpr Status DiskFull = 112;
@@ -114,6 +116,7 @@ using Dacl = std::vector<Ace>;
 namespace ace {
 constexpr std::uint32_t ObjectInherit = 0x1;
 constexpr std::uint32_t ContainerInherit = 0x2;
+constexpr std::uint32_t Inherited = 0x10;   // INHERITED_ACE: given by the parent, not set on the object
 }  // namespace ace
 
 // A resource name or type: a number (MAKEINTRESOURCE) or a text.
@@ -190,8 +193,9 @@ public:
     virtual Status GetFileInformationByHandle(Handle file, FileInformation& info) = 0;
     // FileRenameInfo: renames the open file to the full path `to`.
     virtual Status SetFileInformationByHandle(Handle file, const std::string& to, bool replaceIfExists) = 0;
-    // FileRenameInfoEx with `flags` (file::Rename...). Systems before it
-    // refuse the class with InvalidParameter.
+    // FileRenameInfoEx with `flags` (file::Rename...). Systems and file
+    // systems without it refuse it with InvalidFunction, NotSupported or
+    // InvalidParameter.
     virtual Status SetFileRenameInfoEx(Handle file, const std::string& to, std::uint32_t flags) = 0;
     // FileDispositionInfo: the open file's name goes when its last handle closes.
     virtual Status SetFileDispositionInfo(Handle file, bool deleteFile) = 0;
@@ -202,9 +206,14 @@ public:
     // advapi32 security of an open file or folder: GetSecurityInfo asks for
     // its owner and, given `dacl`, its DACL too, which reads as nothing unless
     // it is protected and allows only; SetSecurityInfo gives it `dacl` as a
-    // protected DACL.
+    // protected DACL and passes the inheritable entries on to all it holds.
     virtual Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) = 0;
     virtual Status SetSecurityInfo(Handle object, const Dacl& dacl) = 0;
+    // SetKernelObjectSecurity(DACL_SECURITY_INFORMATION) with `dacl` in a
+    // descriptor marked SE_DACL_PROTECTED: the object alone gets it. Unlike
+    // SetSecurityInfo, nothing the folder already holds is touched; what is
+    // created in it later inherits the inheritable entries.
+    virtual Status SetKernelObjectSecurity(Handle object, const Dacl& dacl) = 0;
     virtual std::string GetFullPathName(const std::string& path) = 0;
     virtual std::string SystemErrorMessage(Status code) = 0;   // FormatMessageW, without trailing line break
 

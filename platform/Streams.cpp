@@ -222,12 +222,21 @@ private:
 // Moves the written file over `path` by its handle. Windows 10 replaces with
 // POSIX semantics a file that another process holds open sharing deletion
 // (the shell reading the icon, a scanner); the older rename refuses that, and
-// stays where the newer class is unknown (before Windows 10 1607, and Wine,
-// which replaces an open file either way, so only the simulation shows it).
+// stays where the newer class or its flags are unknown (Wine replaces an open
+// file either way, so only the simulation shows it).
 Status ReplaceByHandle(Os& os, Handle file, const std::string& path)
 {
+    // How a system or file system says it lacks FileRenameInfoEx: anything
+    // else is the rename's own failure.
+    static constexpr Status kUnknownClass[] = {
+        err::InvalidParameter,   // before Windows 10 1607
+        err::InvalidFunction,    // Windows 10 1607 and Server 2016, long-term servicing included
+        err::NotSupported,       // ReFS, exFAT and some network shares refuse the POSIX flags
+    };
     const Status status = os.SetFileRenameInfoEx(file, path, file::RenameReplaceIfExists | file::RenamePosixSemantics);
-    return status == err::InvalidParameter ? os.SetFileInformationByHandle(file, path, true) : status;
+    return std::ranges::find(kUnknownClass, status) != std::end(kUnknownClass)
+               ? os.SetFileInformationByHandle(file, path, true)
+               : status;
 }
 
 }  // namespace
@@ -281,12 +290,14 @@ TFolderHold TResourceStream::SaveToFile(const std::string& path, std::size_t use
         const HeldLevel held = HoldFolderLevel(os_, level, own ? &AdministratorsFolderDacl() : nullptr,
                                                &level == &levels.front() ? base : std::string(), owners);
         hold.Add(held.handle);
-        // Through the handle that lists the folder, so that the inheritable
-        // entries reach what it already holds. A folder that has the DACL
-        // already (made so, or set by an earlier save) keeps it: what it held
-        // then inherited it, and the icon comes as a new file that inherits it.
+        // On the held folder alone, passed on to nothing it holds: a folder
+        // that was there before (made by an older build, or by a user) may
+        // hold a second name of any other file. What is in it that Pelvane
+        // did not make keeps its DACL as it is; the icon comes as a new file,
+        // which inherits the folder's entries as it is created. A folder that
+        // has the DACL already keeps it.
         if (own && held.dacl != AdministratorsFolderDacl()) {
-            const Status status = os_.SetSecurityInfo(held.handle, AdministratorsFolderDacl());
+            const Status status = os_.SetKernelObjectSecurity(held.handle, AdministratorsFolderDacl());
             if (status != err::Success) RaiseCreateError(os_, level, status);
         }
     }

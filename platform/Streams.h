@@ -10,7 +10,8 @@
 namespace pelvane {
 
 // The protected DACL of a folder an administrator writes in: SYSTEM and
-// Administrators full control, Users read and execute, inherited by all it holds.
+// Administrators full control, Users read and execute, inherited by all that
+// is made in it.
 const platform::Dacl& AdministratorsFolderDacl();
 
 // Refuses an empty file name with the error creating it gives, so that
@@ -51,7 +52,8 @@ public:
     // returned held; a missing one is made inside its held parent (the
     // folders above them, the system's, are made as needed) and then checked
     // as any other. Each must be a real folder, not a link, owned by an
-    // administrator; the file's own folder gets AdministratorsFolderDacl.
+    // administrator; the file's own folder gets AdministratorsFolderDacl,
+    // which reaches nothing it held before.
     // The bytes go to a new temporary file beside `path`, which then
     // replaces `path` by its handle, so neither a planted link nor a failed
     // save touches anything but a whole new file: the previous one stays as

@@ -535,6 +535,40 @@ std::optional<Dacl> SimOs::DaclOf(const std::string& path) const
     return entry ? entry->node->dacl : std::nullopt;
 }
 
+Dacl SimOs::InheritedDaclOf(const std::string& path) const
+{
+    const Entry* entry = Find(path, false);
+    return entry ? entry->node->inherited : Dacl();
+}
+
+void SimOs::SetInheritedDacl(const std::string& path, Dacl dacl) { Arranged(path).node->inherited = std::move(dacl); }
+
+Dacl SimOs::InheritedFrom(const Node& parent, bool folder)
+{
+    // A file takes the entries meant for objects, a folder those meant for
+    // containers, and keeps them inheritable for what it will hold.
+    Dacl inherited;
+    for (const Ace& entry : parent.dacl ? *parent.dacl : parent.inherited) {
+        if ((entry.flags & (folder ? ace::ContainerInherit : ace::ObjectInherit)) == 0) continue;
+        const std::uint32_t kept = folder ? entry.flags & (ace::ObjectInherit | ace::ContainerInherit) : 0;
+        inherited.push_back({entry.sid, entry.mask, kept | ace::Inherited});
+    }
+    return inherited;
+}
+
+void SimOs::PassOnInheritableEntries(const std::string& folder)
+{
+    // In key order a folder comes before all below it. Every name below it
+    // counts, so a file with a second name elsewhere changes there too.
+    for (auto& [key, entry] : entries_) {
+        if (!key.starts_with(folder + "\\") || entry.node->dacl) continue;
+        const auto parent = entries_.find(ParentOf(key));
+        if (parent != entries_.end()) {
+            entry.node->inherited = InheritedFrom(*parent->second.node, entry.node->kind == Node::Kind::Folder);
+        }
+    }
+}
+
 std::vector<std::string> SimOs::FilesIn(const std::string& folder) const
 {
     std::vector<std::string> names;
@@ -574,6 +608,7 @@ Status SimOs::CreateDirectory(const std::string& path, const Dacl* dacl)
     if (parent->second.node->denied) return err::AccessDenied;
     auto node = NewNode(Node::Kind::Folder, tokenOwner);
     if (dacl) node->dacl = *dacl;
+    else node->inherited = InheritedFrom(*parent->second.node, true);
     entries_[*canonical] = Entry{path, node};
     return err::Success;
 }
@@ -607,6 +642,7 @@ Status SimOs::CreateFile(const std::string& path, std::uint32_t access, std::uin
         if (parent->second.node->denied) return err::AccessDenied;
         if (disposition != file::CreateAlways && disposition != file::CreateNew) return err::InvalidParameter;
         node = NewNode(Node::Kind::File, tokenOwner);
+        node->inherited = InheritedFrom(*parent->second.node, false);
         entries_[*canonical] = Entry{path, node};
     }
     handle = NewHandle();
@@ -758,6 +794,17 @@ Status SimOs::GetSecurityInfo(Handle handle, std::string& owner, std::optional<D
 Status SimOs::SetSecurityInfo(Handle handle, const Dacl& dacl)
 {
     if (auto injected = Injected("SetSecurityInfo")) return *injected;
+    auto open = openFiles_.find(handle);
+    if (open == openFiles_.end()) return err::InvalidHandle;
+    if ((open->second.access & file::WriteDac) == 0) return err::AccessDenied;
+    open->second.node->dacl = dacl;
+    PassOnInheritableEntries(open->second.path);
+    return err::Success;
+}
+
+Status SimOs::SetKernelObjectSecurity(Handle handle, const Dacl& dacl)
+{
+    if (auto injected = Injected("SetKernelObjectSecurity")) return *injected;
     auto open = openFiles_.find(handle);
     if (open == openFiles_.end()) return err::InvalidHandle;
     if ((open->second.access & file::WriteDac) == 0) return err::AccessDenied;

@@ -70,8 +70,14 @@ public:
     void AddLink(const std::string& path, const std::string& target);       // a symbolic link or junction
     void AddHardLink(const std::string& path, const std::string& existing);
     void SetOwner(const std::string& path, const std::string& owner);
-    // The DACL given by CreateDirectory or SetSecurityInfo; nothing while inherited.
+    // The DACL given by CreateDirectory, SetSecurityInfo or
+    // SetKernelObjectSecurity; nothing while inherited.
     std::optional<Dacl> DaclOf(const std::string& path) const;
+    // The entries an unprotected DACL inherited: from the folder a file or
+    // folder was created in, or passed on by SetSecurityInfo on a folder
+    // above one of its names. A test sets them as another folder gave them.
+    Dacl InheritedDaclOf(const std::string& path) const;
+    void SetInheritedDacl(const std::string& path, Dacl dacl);
     std::vector<std::string> FilesIn(const std::string& folder) const;   // every entry but folders
     std::uint64_t freeBytes = UINT64_MAX;
     std::size_t OpenFileCount() const { return openFiles_.size(); }
@@ -148,6 +154,7 @@ public:
     Status DeleteFile(const std::string& path) override;
     Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) override;
     Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
+    Status SetKernelObjectSecurity(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;
     std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) override;
@@ -211,7 +218,8 @@ private:
         std::string target;       // a link's target
         bool folderLink = false;  // a link made to a folder
         std::string owner = sid::Administrators;
-        std::optional<Dacl> dacl;
+        std::optional<Dacl> dacl;   // protected
+        Dacl inherited;             // while not protected
     };
     struct Entry {
         std::string path;   // as spelled
@@ -249,6 +257,10 @@ private:
     bool ShareConflict(const Node& node, std::uint32_t access, std::uint32_t share, Handle except = 0) const;
     std::string SpelledPath(const std::string& canonical) const;
     Status Rename(Handle handle, const std::string& to, bool replaceIfExists, bool posixSemantics);
+    // What a new file or folder inherits from the folder `parent`.
+    static Dacl InheritedFrom(const Node& parent, bool folder);
+    // Each unprotected entry below `folder` inherits anew, outermost first.
+    void PassOnInheritableEntries(const std::string& folder);
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
     std::set<std::string> raises_;

@@ -182,6 +182,29 @@ private:
     Status status_ = err::Success;
 };
 
+// A security descriptor with only a protected DACL built from `dacl`.
+class ProtectedDescriptor {
+public:
+    explicit ProtectedDescriptor(const Dacl& dacl) : acl_(dacl), status_(acl_.Result())
+    {
+        if (status_ == err::Success &&
+            (!::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+             !::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl_.Get(), FALSE) ||
+             !::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))) {
+            status_ = ::GetLastError();
+        }
+    }
+    ProtectedDescriptor(const ProtectedDescriptor&) = delete;   // it points into its own ACL
+    ProtectedDescriptor& operator=(const ProtectedDescriptor&) = delete;
+    Status Result() const { return status_; }
+    PSECURITY_DESCRIPTOR Get() { return &descriptor_; }
+
+private:
+    BuiltAcl acl_;
+    SECURITY_DESCRIPTOR descriptor_ = {};
+    Status status_;
+};
+
 std::string SidText(PSID sid)
 {
     LPWSTR text = nullptr;
@@ -196,15 +219,9 @@ std::string SidText(PSID sid)
 Status Win32Os::CreateDirectory(const std::string& path, const Dacl* dacl)
 {
     if (!dacl) return ::CreateDirectoryW(WideText(path).c_str(), nullptr) ? err::Success : ::GetLastError();
-    BuiltAcl acl(*dacl);
-    if (acl.Result() != err::Success) return acl.Result();
-    SECURITY_DESCRIPTOR descriptor = {};
-    if (!::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl.Get(), FALSE) ||
-        !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-        return ::GetLastError();
-    }
-    SECURITY_ATTRIBUTES security = {sizeof(security), &descriptor, FALSE};
+    ProtectedDescriptor descriptor(*dacl);
+    if (descriptor.Result() != err::Success) return descriptor.Result();
+    SECURITY_ATTRIBUTES security = {sizeof(security), descriptor.Get(), FALSE};
     return ::CreateDirectoryW(WideText(path).c_str(), &security) ? err::Success : ::GetLastError();
 }
 
@@ -362,6 +379,19 @@ Status Win32Os::SetSecurityInfo(Handle object, const Dacl& dacl)
     return ::SetSecurityInfo(reinterpret_cast<HANDLE>(object), SE_FILE_OBJECT,
                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl.Get(),
                              nullptr);
+}
+
+Status Win32Os::SetKernelObjectSecurity(Handle object, const Dacl& dacl)
+{
+    ProtectedDescriptor descriptor(dacl);
+    if (descriptor.Result() != err::Success) return descriptor.Result();
+    // The object alone gets the descriptor: unlike SetSecurityInfo it passes
+    // no entries on to what a folder holds, which is why the documentation
+    // steers file objects to SetSecurityInfo, and why it is used here.
+    // SetFileSecurity, alike in that, takes a name instead of the held handle.
+    return ::SetKernelObjectSecurity(reinterpret_cast<HANDLE>(object), DACL_SECURITY_INFORMATION, descriptor.Get())
+               ? err::Success
+               : ::GetLastError();
 }
 
 std::string Win32Os::GetFullPathName(const std::string& path)

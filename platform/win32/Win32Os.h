@@ -40,6 +40,7 @@ public:
     Status DeleteFile(const std::string& path) override;
     Status GetSecurityInfo(Handle object, std::string& owner, std::optional<Dacl>* dacl) override;
     Status SetSecurityInfo(Handle object, const Dacl& dacl) override;
+    Status SetKernelObjectSecurity(Handle object, const Dacl& dacl) override;
     std::string GetFullPathName(const std::string& path) override;
     std::string SystemErrorMessage(Status code) override;
     std::optional<std::span<const std::uint8_t>> FindResource(const ResId& name, const ResId& type) override;

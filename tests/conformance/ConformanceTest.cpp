@@ -396,7 +396,7 @@ TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
                               file::ShareRead | file::ShareWrite, file::OpenExisting,
                               file::FlagBackupSemantics | file::FlagOpenReparsePoint, held),
               err::Success);
-    EXPECT_EQ(os().SetSecurityInfo(held, AdministratorsFolderDacl()), err::Success);
+    EXPECT_EQ(os().SetKernelObjectSecurity(held, AdministratorsFolderDacl()), err::Success);
     std::string owner;
     std::optional<Dacl> dacl;
     EXPECT_EQ(os().GetSecurityInfo(held, owner, &dacl), err::Success);
@@ -411,6 +411,47 @@ TEST_F(Conformance, SaveToFileGivesItsFolderTheAdministratorsDacl)
     EXPECT_EQ(world->ProtectedDacl(scratch + "\\vendor\\own"), AdministratorsFolderDacl()) << "given when the folder is made";
     EXPECT_FALSE(world->ProtectedDacl(scratch + "\\vendor")) << "the outer level inherits";
     EXPECT_EQ(world->ProtectedDacl(existing), AdministratorsFolderDacl()) << "set when it was there before";
+}
+
+// SetSecurityInfo passes a folder's inheritable entries on to the files it
+// holds, a second name of a file elsewhere included; SetKernelObjectSecurity
+// gives them to the folder alone. A file made inside later inherits them
+// either way.
+TEST_F(Conformance, AFolderDaclReachesWhatItHoldsOnlyThroughSetSecurityInfo)
+{
+    Dacl inherited;
+    for (const Ace& entry : AdministratorsFolderDacl()) inherited.push_back({entry.sid, entry.mask, ace::Inherited});
+    const struct {
+        const char* name;
+        Status (Os::*set)(Handle, const Dacl&);
+        bool passedOn;
+    } cases[] = {
+        {"SetSecurityInfo", &Os::SetSecurityInfo, true},
+        {"SetKernelObjectSecurity", &Os::SetKernelObjectSecurity, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = world->ScratchFolder() + "\\" + c.name;
+        const std::string victim = world->ScratchFolder() + "\\" + c.name + ".txt";
+        ForceDirectories(os(), folder);
+        world->PutFile(victim, "victim");
+        world->HardLink(folder + "\\second name.txt", victim);
+        const Dacl before = world->InheritedEntries(victim);
+        Handle held = 0;
+        ASSERT_EQ(os().CreateFile(folder, file::ReadControl | file::ListDirectory | file::WriteDac,
+                                  file::ShareRead | file::ShareWrite, file::OpenExisting,
+                                  file::FlagBackupSemantics | file::FlagOpenReparsePoint, held),
+                  err::Success);
+        EXPECT_EQ((os().*c.set)(held, AdministratorsFolderDacl()), err::Success);
+        os().CloseHandle(held);
+        Handle made = 0;
+        ASSERT_EQ(os().CreateFile(folder + "\\new.txt", file::GenericWrite, 0, file::CreateNew, file::AttributeNormal, made),
+                  err::Success);
+        os().CloseHandle(made);
+        if (!world->KeepsDacls()) continue;
+        EXPECT_EQ(world->InheritedEntries(victim), c.passedOn ? inherited : before);
+        EXPECT_EQ(world->InheritedEntries(folder + "\\new.txt"), inherited);
+    }
 }
 
 // The first part of a file-create error, up to the system's text.
@@ -572,8 +613,8 @@ TEST_F(Conformance, AFolderLinkReadsAsAReparsePointByItsName)
     EXPECT_EQ(os().GetFileAttributes(target) & file::AttributeReparsePoint, 0u);
 }
 
-// Where the system predates FileRenameInfoEx it refuses that class with
-// InvalidParameter and changes nothing.
+// Where the system or the file system lacks FileRenameInfoEx it refuses it
+// with InvalidParameter, InvalidFunction or NotSupported and changes nothing.
 TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
 {
     const std::string folder = world->ScratchFolder();
@@ -603,7 +644,8 @@ TEST_F(Conformance, RenameByHandleMovesTheOpenFileOverTheTarget)
         os().WriteFile(raw, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, written);
         EXPECT_EQ(os().FlushFileBuffers(raw), err::Success);
         const Status status = c.rename(raw);
-        if (c.mayBeUnknown && status == err::InvalidParameter) {
+        const bool unknown = status == err::InvalidParameter || status == err::InvalidFunction || status == err::NotSupported;
+        if (c.mayBeUnknown && unknown) {
             EXPECT_EQ(os().SetFileDispositionInfo(raw, true), err::Success);
             EXPECT_EQ(os().CloseHandle(raw), err::Success);
             EXPECT_EQ(world->ReadFile(target), "old");

@@ -40,6 +40,7 @@ public:
     void GiveToAnotherUser(const std::string& path) override { os_.SetOwner(path, "S-1-5-21-1-2-3-1001"); }
     bool KeepsDacls() override { return true; }
     std::optional<Dacl> ProtectedDacl(const std::string& path) override { return os_.DaclOf(path); }
+    Dacl InheritedEntries(const std::string& path) override { return os_.InheritedDaclOf(path); }
     void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
     {
         const std::string base = root == hkey::LocalMachine ? "HKLM\\" : "HKCU\\";

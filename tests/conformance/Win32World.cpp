@@ -138,6 +138,26 @@ public:
         ::LocalFree(descriptor);
         return result;
     }
+    Dacl InheritedEntries(const std::string& path) override
+    {
+        PACL acl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (::GetNamedSecurityInfoW(WideText(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
+            return {};
+        }
+        Dacl result;
+        for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* entry = nullptr;
+            if (!::GetAce(acl, i, reinterpret_cast<void**>(&entry)) || (entry->Header.AceFlags & INHERITED_ACE) == 0) continue;
+            LPWSTR sid = nullptr;
+            ::ConvertSidToStringSidW(&entry->SidStart, &sid);
+            result.push_back({sid ? NarrowText(sid) : std::string(), entry->Mask, entry->Header.AceFlags});
+            ::LocalFree(sid);
+        }
+        ::LocalFree(descriptor);
+        return result;
+    }
     void DeleteKeyTree(Handle root, const std::string& path, std::uint32_t view) override
     {
         HKEY parent = nullptr;

@@ -43,6 +43,8 @@ public:
     // none (Wine keeps no security descriptor on this file system).
     virtual bool KeepsDacls() = 0;
     virtual std::optional<platform::Dacl> ProtectedDacl(const std::string& path) = 0;
+    // The entries a file's or folder's DACL inherited (INHERITED_ACE), in order.
+    virtual platform::Dacl InheritedEntries(const std::string& path) = 0;
     virtual void DeleteKeyTree(platform::Handle root, const std::string& path, std::uint32_t view) = 0;
     // A registry link at `userKey` of HKCU to `machineKey` of HKLM (the
     // 64-bit view), as a user could make one in their own hive: RegCreateKeyEx

@@ -122,7 +122,7 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
         {"DACL not set", [&](platform::SimOs& s) {
              s.RemoveTree(kIconFolder);   // made before, inheriting
              s.PutFile(kIconFile, old);
-             s.Fail("SetSecurityInfo", AccessDenied, 1);
+             s.Fail("SetKernelObjectSecurity", AccessDenied, 1);
          },
          std::string("Datei \"") + kIconFolder + "\" kann nicht erstellt werden. Access is denied."},
         {"not flushed", [](platform::SimOs& s) { s.Fail("FlushFileBuffers", platform::err::DiskFull, 1); },
@@ -354,7 +354,10 @@ TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
         {platform::sid::System, 0x1F01FF, 3}, {platform::sid::Administrators, 0x1F01FF, 3}, {platform::sid::Users, 0x1200A9, 3}};
     EXPECT_EQ(AdministratorsFolderDacl(), expected);
     int sets = 0;
-    os.during = [&](const std::string& operation) { sets += operation == "SetSecurityInfo"; };
+    os.during = [&](const std::string& operation) {
+        sets += operation == "SetKernelObjectSecurity";
+        EXPECT_NE(operation, "SetSecurityInfo") << "it would reach all the folder holds";
+    };
     Choose(form->rbtnSmallArrow);
     const struct {
         const char* name;
@@ -379,6 +382,28 @@ TEST_F(Apply, TheIconFolderGetsItsOwnDaclWhenMadeAndWhenFound)
         EXPECT_EQ(Value29(), kIconFile);
     }
     EXPECT_TRUE(os.messageBoxes.empty());
+}
+
+// A folder made before may hold a second name of any file: its DACL is set
+// on the folder alone, and the icon, a new file, inherits it.
+TEST_F(Apply, TheFolderDaclReachesTheNewIconAndNoFileItHeldBefore)
+{
+    const std::string victim = "C:\\Users\\someone\\private.txt";
+    const platform::Dacl own = {{"S-1-5-21-1-2-3-1001", platform::file::AllAccess, platform::ace::Inherited}};
+    os.PutFile(victim, {'s'});
+    os.SetInheritedDacl(victim, own);
+    os.AddFolder(kIconFolder);
+    os.AddHardLink(std::string(kIconFolder) + "\\private.txt", victim);
+    os.PutFile(kIconFile, {'o', 'l', 'd'});
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    EXPECT_TRUE(os.messageBoxes.empty());
+    EXPECT_EQ(os.DaclOf(kIconFolder), AdministratorsFolderDacl());
+    EXPECT_EQ(os.InheritedDaclOf(victim), own);
+    platform::Dacl inherited;
+    for (const auto& entry : AdministratorsFolderDacl()) inherited.push_back({entry.sid, entry.mask, platform::ace::Inherited});
+    EXPECT_EQ(os.InheritedDaclOf(kIconFile), inherited);
+    EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
 }
 
 TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
@@ -534,6 +559,43 @@ TEST_F(Apply, TheIconIsReplacedWhileTheShellReadsItWhereTheSystemAllows)
             EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
         }
         EXPECT_EQ(os.OpenFileCount(), 0u);
+    }
+}
+
+// How a system or file system refuses FileRenameInfoEx: the older rename
+// follows. Any other failure is the rename's own, and stands.
+TEST_F(Apply, TheOlderRenameFollowsOnlyWhereFileRenameInfoExIsUnknown)
+{
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    int olderRenames = 0;
+    os.during = [&](const std::string& operation) { olderRenames += operation == "SetFileInformationByHandle"; };
+    const struct {
+        platform::Status refusal;
+        bool replaced;
+    } cases[] = {
+        {platform::err::InvalidParameter, true},   // before Windows 10 1607
+        {platform::err::InvalidFunction, true},    // Windows 10 1607, Server 2016
+        {platform::err::NotSupported, true},       // no POSIX flags on this file system
+        {platform::err::SharingViolation, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        os.messageBoxes.clear();
+        os.PutFile(kIconFile, old);
+        os.Fail("SetFileRenameInfoEx", c.refusal, 1);
+        olderRenames = 0;
+        Choose(form->rbtnNoArrow);
+        ClickApply();
+        EXPECT_EQ(olderRenames, c.replaced ? 1 : 0);
+        if (c.replaced) {
+            EXPECT_TRUE(os.messageBoxes.empty());
+            EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFile + "\" kann nicht erstellt werden. " +
+                                                           os.SystemErrorMessage(c.refusal)});
+            EXPECT_EQ(*os.FileBytes(kIconFile), old);
+        }
+        EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"});
     }
 }
 
