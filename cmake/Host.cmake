@@ -64,6 +64,11 @@ foreach(index RANGE 0 ${last} 2)
     endif()
 endforeach()
 
+# The addresses of a build that is given none, whatever this build was given.
+add_test(NAME host.default-addresses COMMAND ${CMAKE_COMMAND} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/default-addresses
+         -P ${CMAKE_SOURCE_DIR}/tests/host/DefaultAddresses.cmake)
+set_tests_properties(host.default-addresses PROPERTIES LABELS "host")
+
 # The readers on damaged input, and their fuzz targets.
 target_sources(pelvane_host_tests PRIVATE tests/host/ReaderTest.cpp)
 include(cmake/Fuzz.cmake)

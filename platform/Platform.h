@@ -34,6 +34,7 @@ constexpr Status InvalidName = 123;
 constexpr Status AlreadyExists = 183;
 constexpr Status MoreData = 234;
 constexpr Status NoToken = 1008;
+constexpr Status ChildMustBeVolatile = 1021;
 constexpr Status NoSuchPrivilege = 1313;
 constexpr Status CantResolveFileName = 1921;
 constexpr Status HresultNotFound = 0x80070490u;   // HRESULT_FROM_WIN32(ERROR_NOT_FOUND)
@@ -61,6 +62,12 @@ constexpr std::uint32_t ExpandSz = 2;
 constexpr std::uint32_t Binary = 3;
 constexpr std::uint32_t Dword = 4;
 }  // namespace regtype
+
+// RegCreateKeyExW's dwOptions: a volatile key lives only until the system restarts.
+namespace regoption {
+constexpr std::uint32_t NonVolatile = 0;
+constexpr std::uint32_t Volatile = 1;
+}  // namespace regoption
 
 // CreateFileW arguments the program uses.
 namespace file {
@@ -172,7 +179,8 @@ public:
     // buffer's size is what may be written (as lpcbData), and it is left holding
     // what was written. MoreData when the value does not fit: the buffer is then
     // emptied and `size` tells the value's size.
-    virtual Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
+    virtual Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                                  Handle& key) = 0;
     virtual Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) = 0;
     virtual Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
                                  std::span<const std::uint8_t> data) = 0;

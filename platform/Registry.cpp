@@ -28,7 +28,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     const std::string subKey = relative ? key : key.substr(1);
     const Handle base = (currentKey_ == 0 || !relative) ? rootKey_ : currentKey_;
     Handle opened = 0;
-    lastError_ = canCreate ? os_.RegCreateKeyEx(base, subKey, access_, opened)
+    lastError_ = canCreate ? os_.RegCreateKeyEx(base, subKey, regoption::NonVolatile, access_, opened)
                            : os_.RegOpenKeyEx(base, subKey, access_, opened);
     if (lastError_ != err::Success) return false;
     std::string path = (relative && !currentPath_.empty()) ? currentPath_ + "\\" + subKey : subKey;

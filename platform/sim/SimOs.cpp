@@ -110,6 +110,22 @@ void SimOs::RemoveKey(const std::string& path)
 
 bool SimOs::KeyExists(const std::string& path) const { return keys_.contains(Canonical(path)); }
 
+std::uint32_t SimOs::KeyOptions(const std::string& path) const
+{
+    const auto it = keys_.find(Canonical(path));
+    return it == keys_.end() ? regoption::NonVolatile : it->second.options;
+}
+
+void SimOs::RestartSystem()
+{
+    std::vector<std::string> gone;
+    for (const auto& [canonical, key] : keys_) {
+        if (key.options & regoption::Volatile) gone.push_back(key.path);
+    }
+    for (const std::string& path : gone) RemoveKey(path);
+    openKeys_.clear();
+}
+
 void SimOs::SetKeyReadOnly(const std::string& path, bool readOnly)
 {
     AddKey(path);
@@ -236,7 +252,8 @@ void SimOs::AddKeyLink(const std::string& path, const std::string& target)
     link.values = {{"SymbolicLinkValue", 6 /* REG_LINK */, std::move(bytes)}};
 }
 
-Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                             Handle& key)
 {
     keyOpens.push_back({subKey, access});
     key = 0;
@@ -251,11 +268,15 @@ Status SimOs::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32
         // The nearest existing ancestor must let subkeys be created.
         std::string parent = ParentOf(*path);
         while (!parent.empty() && !FindKey(parent)) parent = ParentOf(parent);
-        if (Key* ancestor = FindKey(parent); ancestor && (ancestor->readOnly || ancestor->unopenable)) {
-            return err::AccessDenied;
+        const Key* ancestor = FindKey(parent);
+        if (ancestor && (ancestor->readOnly || ancestor->unopenable)) return err::AccessDenied;
+        if (ancestor && (ancestor->options & regoption::Volatile) && !(options & regoption::Volatile)) {
+            return err::ChildMustBeVolatile;
         }
         std::string spelled = *path;
         AddKey(spelled);
+        // Every level made here takes the options: an existing key keeps its own.
+        for (std::string level = *path; level != parent; level = ParentOf(level)) FindKey(level)->options = options;
     }
     key = NewHandle();
     openKeys_[key] = {*path, access};

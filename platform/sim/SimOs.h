@@ -48,6 +48,10 @@ public:
     std::size_t OpenKeyCount() const { return openKeys_.size(); }
     // Every access mask passed to RegCreateKeyEx / RegOpenKeyEx, in order.
     std::vector<std::pair<std::string, std::uint32_t>> keyOpens;
+    // The options each key was created with: a restart of the system drops
+    // the volatile keys, with everything below them.
+    std::uint32_t KeyOptions(const std::string& path) const;
+    void RestartSystem();
 
     // ---- file system. Paths are Windows paths ("C:\\ProgramData\\...").
     // Names are entries; a link is an entry of its own that points at a path;
@@ -131,7 +135,8 @@ public:
     int gdiplusChecks = 0;
 
     // ---- Os
-    Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                          Handle& key) override;
     Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
                          std::span<const std::uint8_t> data) override;
@@ -203,6 +208,7 @@ private:
         bool readOnly = false;
         bool unopenable = false;
         std::string linkTarget;   // canonical; a registry link when not empty
+        std::uint32_t options = regoption::NonVolatile;
     };
     struct OpenKeyInfo {
         std::string path;   // canonical (upper case)

@@ -98,10 +98,12 @@ HRESULT CALLBACK TaskDialogEvents(HWND window, UINT notification, WPARAM, LPARAM
 
 }  // namespace
 
-Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key)
+Status Win32Os::RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                               Handle& key)
 {
     HKEY opened = nullptr;
-    const LONG status = ::RegCreateKeyExW(Key(root), WideText(subKey).c_str(), 0, nullptr, 0, access, nullptr, &opened, nullptr);
+    const LONG status =
+        ::RegCreateKeyExW(Key(root), WideText(subKey).c_str(), 0, nullptr, options, access, nullptr, &opened, nullptr);
     key = reinterpret_cast<Handle>(opened);
     return static_cast<Status>(status);
 }

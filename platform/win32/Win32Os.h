@@ -17,7 +17,8 @@ public:
     Win32Os(const Win32Os&) = delete;
     Win32Os& operator=(const Win32Os&) = delete;
 
-    Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
+    Status RegCreateKeyEx(Handle root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                          Handle& key) override;
     Status RegOpenKeyEx(Handle root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     Status RegSetValueEx(Handle key, const std::string& name, std::uint32_t type,
                          std::span<const std::uint8_t> data) override;

@@ -95,6 +95,32 @@ TEST_F(Conformance, WrittenStringIsRegSzWithItsNulCounted)
     EXPECT_EQ(empty->second.size(), 2u);
 }
 
+// A volatile key takes only volatile subkeys: so a lasting subkey shows that
+// the key the registry object created outlives a restart, with every level.
+TEST_F(Conformance, TheRegistryObjectCreatesLastingKeys)
+{
+    auto createChild = [this](const std::string& parent, std::uint32_t options) {
+        Handle key = 0;
+        const Status status = os().RegCreateKeyEx(hkey::CurrentUser, parent + "\\Child", options, kWrite64, key);
+        if (key) os().RegCloseKey(key);
+        return status;
+    };
+    TRegistry reg(os());
+    reg.SetRootKey(hkey::CurrentUser);
+    reg.SetAccess(kWrite64);
+    ASSERT_TRUE(reg.OpenKey(kScratchKey + "\\Made\\Below", true));
+    reg.CloseKey();
+    EXPECT_EQ(createChild(kScratchKey + "\\Made\\Below", regoption::NonVolatile), err::Success);
+    EXPECT_EQ(createChild(kScratchKey + "\\Made", regoption::NonVolatile), err::Success);
+
+    Handle fleeting = 0;
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey + "\\Fleeting", regoption::Volatile, kWrite64, fleeting),
+              err::Success);
+    os().RegCloseKey(fleeting);
+    EXPECT_EQ(createChild(kScratchKey + "\\Fleeting", regoption::NonVolatile), err::ChildMustBeVolatile);
+    EXPECT_EQ(createChild(kScratchKey + "\\Fleeting", regoption::Volatile), err::Success);
+}
+
 TEST_F(Conformance, SixtyFourBitWriteLandsInTheSixtyFourBitViewOnly)
 {
     {
@@ -116,7 +142,7 @@ TEST_F(Conformance, SixtyFourBitWriteLandsInTheSixtyFourBitViewOnly)
 TEST_F(Conformance, AValueLargerThanTheBufferGivesMoreDataAndItsSizeAndReadStringPastItsBoundIsEmpty)
 {
     Handle key = 0;
-    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey, kWrite64, key), err::Success);
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey, regoption::NonVolatile, kWrite64, key), err::Success);
     const std::vector<std::uint8_t> abc = {'a', 0, 'b', 0, 'c', 0, 0, 0};
     os().RegSetValueEx(key, "Abc", regtype::Sz, abc);
     const struct {
@@ -145,7 +171,7 @@ TEST_F(Conformance, AValueLargerThanTheBufferGivesMoreDataAndItsSizeAndReadStrin
 TEST_F(Conformance, ReadStringStopsAtNulDoesNotExpandAndRefusesOtherTypes)
 {
     Handle key = 0;
-    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey, kWrite64, key), err::Success);
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey, regoption::NonVolatile, kWrite64, key), err::Success);
     const std::vector<std::uint8_t> twoStrings = {'a', 0, 'b', 0, 0, 0, 'c', 0, 0, 0};
     const std::vector<std::uint8_t> expand = {'%', 0, 'T', 0, 'E', 0, 'M', 0, 'P', 0, '%', 0, 0, 0};
     const std::vector<std::uint8_t> dword = {1, 0, 0, 0};
@@ -197,7 +223,7 @@ TEST_F(Conformance, OpeningWithoutLinksRefusesALinkAtAnyLevelAndItsTargetGetsNot
     constexpr std::uint32_t kLook64 = access::KeyQueryValue | access::Wow64_64Key;
     const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     Handle opened = 0;
-    ASSERT_EQ(os().RegCreateKeyEx(hkey::LocalMachine, run, kLook64, opened), err::Success);   // there on every system
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::LocalMachine, run, regoption::NonVolatile, kLook64, opened), err::Success);   // there on every system
     os().RegCloseKey(opened);
     const struct {
         const char* level;
@@ -236,7 +262,7 @@ TEST_F(Conformance, OpeningWithoutLinksRefusesALinkAtAnyLevelAndItsTargetGetsNot
     }
 
     // Without a link the same open is granted, with no more than the access given.
-    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey + "\\Plain\\Run", kWrite64, opened), err::Success);
+    ASSERT_EQ(os().RegCreateKeyEx(hkey::CurrentUser, kScratchKey + "\\Plain\\Run", regoption::NonVolatile, kWrite64, opened), err::Success);
     os().RegCloseKey(opened);
     TRegistry reg(os());
     reg.SetAccess(access::KeySetValue | access::Wow64_64Key);

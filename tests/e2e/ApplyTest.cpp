@@ -41,6 +41,8 @@ protected:
             return {};
         }
         if (!screenshot.empty()) Screenshot(screenshot);
+        EXPECT_EQ(::GetWindow(box, GW_OWNER), app.Window()) << "owned by the window";
+        EXPECT_FALSE(::IsWindowEnabled(app.Window())) << "which takes no input while the box is open";
         std::wstring message;
         HWND ok = nullptr;
         for (const Control& control : app.DialogControls(box)) {
@@ -52,6 +54,7 @@ protected:
         if (ok) app.Click(ok);
         EXPECT_TRUE(App::WaitUntilGone(box));
         EXPECT_FALSE(app.WaitForExit(500)) << "the window stays open";
+        EXPECT_TRUE(::IsWindowEnabled(app.Window()));
         app.Click(app.Find(L"Cancel").window);
         EXPECT_TRUE(app.WaitForExit());
         return message;

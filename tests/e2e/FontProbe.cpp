@@ -18,6 +18,9 @@
 // only stubs, at a recorder that appends each call's window, attribute, value
 // and size to C:\pelvane-dwm.txt, which it starts empty, for the rest of the
 // process's life.
+// On "PelvaneComProbe" ComProbeHook writes what CoGetApartmentType says of the
+// window's thread to C:\pelvane-com.txt ("result type qualifier"), through
+// the ole32 that Pelvane loaded itself ("none" when it loaded none).
 #include <windows.h>
 
 #include <cstdint>
@@ -212,6 +215,31 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK SubclassHook(int code, WPARAM 
         if (pinned && (::lstrcmpiW(className, L"Button") == 0 || ::lstrcmpiW(className, L"Static") == 0)) {
             const LONG_PTR replaced = ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProbeSubclass));
             ::SetPropW(window, kReplaced, reinterpret_cast<HANDLE>(replaced));
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK ComProbeHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    static const UINT probe = ::RegisterWindowMessageW(L"PelvaneComProbe");
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == probe) {
+        using GetApartmentType = HRESULT(WINAPI*)(int*, int*);
+        HMODULE ole32 = ::GetModuleHandleW(L"ole32.dll");
+        const auto get = ole32 ? reinterpret_cast<GetApartmentType>(
+                                     reinterpret_cast<void*>(::GetProcAddress(ole32, "CoGetApartmentType")))
+                               : nullptr;
+        if (FILE* file = _wfopen(L"C:\\pelvane-com.tmp", L"wb")) {
+            int type = -1, qualifier = -1;
+            if (get) {
+                const HRESULT result = get(&type, &qualifier);
+                std::fprintf(file, "%ld %d %d\n", static_cast<long>(result), type, qualifier);
+            } else {
+                std::fprintf(file, "none\n");
+            }
+            std::fclose(file);
+            ::MoveFileExW(L"C:\\pelvane-com.tmp", L"C:\\pelvane-com.txt", MOVEFILE_REPLACE_EXISTING);
         }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -216,6 +216,28 @@ TEST_F(Layout, TabVisitsApplyCancelAndTheCheckedRadioOnlyAndArrowsWalkThePanel)
     EXPECT_TRUE(app.WaitForExit());
 }
 
+// The arrow keys from each radio button: Up and Left back, Down and Right
+// forward, in the panel's tab order, wrapping at both ends.
+TEST_F(Layout, ArrowKeysWalkThePanelBothWaysFromEachRadioAndWrap)
+{
+    App app;
+    ASSERT_TRUE(app.Window());
+    const std::wstring order[] = {L"Arrow", L"No Arrow", L"Small Arrow"};
+    const std::pair<WORD, int> keys[] = {{VK_UP, -1}, {VK_LEFT, -1}, {VK_DOWN, 1}, {VK_RIGHT, 1}};
+    for (int from = 0; from < 3; ++from) {
+        for (const auto& [key, step] : keys) {
+            const std::wstring& to = order[(from + step + 3) % 3];
+            SCOPED_TRACE(Narrow(order[from] + L" key " + std::to_wstring(key) + L" to " + to));
+            app.Click(app.Find(order[from]).window);
+            ASSERT_EQ(app.Focused(), app.Find(order[from]).window);
+            app.Key(key);
+            EXPECT_EQ(WindowText(app.Focused()), to);
+        }
+    }
+    app.Click(app.Find(L"Cancel").window);
+    EXPECT_TRUE(app.WaitForExit());
+}
+
 TEST_F(Layout, TabFromCancelLandsOnTheCheckedSmallArrow)
 {
     App app;

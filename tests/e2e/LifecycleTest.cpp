@@ -1,5 +1,6 @@
 // Start, the window, and every way of closing it.
 #include <algorithm>
+#include <cwchar>
 
 #include "tests/e2e/E2E.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 class Lifecycle : public E2E {};
 
-TEST_F(Lifecycle, ShowsOneWindowCaptionedPelvane)
+TEST_F(Lifecycle, ShowsOneWindowCaptionedPelvaneOnAThreadInASingleThreadedApartment)
 {
     App app;
     ASSERT_TRUE(app.Window());
@@ -16,6 +17,9 @@ TEST_F(Lifecycle, ShowsOneWindowCaptionedPelvane)
     EXPECT_TRUE(app.FindIf(L"Apply"));
     EXPECT_TRUE(app.FindIf(L"Cancel"));
     Screenshot(L"pelvane-window.png");
+    // The window's thread as COM sees it: "S_OK APTTYPE_MAINSTA APTTYPEQUALIFIER_NONE".
+    ASSERT_TRUE(RunProbe(app, "ComProbeHook", L"PelvaneComProbe", L"C:\\pelvane-com.txt"));
+    EXPECT_EQ(ReadFileBytes(L"C:\\pelvane-com.txt"), "0 3 0\n");
 }
 
 struct CloseWay {
@@ -200,39 +204,89 @@ TEST_F(Lifecycle, ArgumentsChangeNothingOfTheFirstState)
     }
 }
 
-// The names in the user's temporary folder.
-std::vector<std::wstring> TemporaryFiles()
+// A temporary folder of its own for the runs it lives through, empty at the
+// start: TEMP and TMP, which each Pelvane inherits, point at it.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder()
+    {
+        wchar_t temp[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"pelvane-temp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(::GetTickCount());
+        ::CreateDirectoryW(folder_.c_str(), nullptr);
+        for (const wchar_t* name : {L"TEMP", L"TMP"}) {
+            wchar_t value[MAX_PATH + 1] = {};
+            ::GetEnvironmentVariableW(name, value, MAX_PATH);
+            saved_.emplace_back(name, value);
+            ::SetEnvironmentVariableW(name, folder_.c_str());
+        }
+    }
+    ~OwnTemporaryFolder()
+    {
+        for (const auto& [name, value] : saved_) ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+        RemoveTree(folder_);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+    // Every name in it, sorted.
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0) {
+                names.push_back(found.cFileName);
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::wstring folder_;
+    std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
+
+std::string Joined(const std::vector<std::wstring>& names)
 {
-    wchar_t folder[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, folder);
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((std::wstring(folder) + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.push_back(found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::wstring all;
+    for (const std::wstring& name : names) all += name + L" ";
+    return Narrow(all);
 }
 
+// Nothing in the temporary folder at any time: with the window open, with the
+// question open after "Apply", and after each run.
 TEST_F(Lifecycle, ARunWritesNothingToTheTemporaryFolder)
 {
-    const auto before = TemporaryFiles();
+    const OwnTemporaryFolder temp;
     {
         App app;
         ASSERT_TRUE(app.Window());
+        EXPECT_EQ(Joined(temp.Names()), "") << "with the window open";
         app.Click(app.Find(L"Small Arrow").window);
-        ApplyAndDecline(app);
+        app.Click(app.Find(L"Apply").window);
+        HWND question = app.WaitForDialog(L"Confirmation");
+        ASSERT_TRUE(question);
+        EXPECT_EQ(Joined(temp.Names()), "") << "with the question open";
+        for (const Control& control : app.DialogControls(question)) {
+            if (control.text == L"No") app.Click(control.window);
+        }
+        ASSERT_TRUE(app.WaitForExit());
+        AddressesAfter(1);
     }
+    EXPECT_EQ(Joined(temp.Names()), "") << "after Apply";
     {
         App app;
         ASSERT_TRUE(app.Window());
         app.Click(app.Find(L"Cancel").window);
         ASSERT_TRUE(app.WaitForExit());
     }
-    EXPECT_EQ(TemporaryFiles(), before);
+    EXPECT_EQ(Joined(temp.Names()), "") << "after Cancel";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseWays),

@@ -1,4 +1,5 @@
 // The log-off question, its answers, and the publisher's links.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -33,6 +34,34 @@ Question AskAfterApply(App& app)
     return WaitForQuestion(app, L"Confirmation");
 }
 
+struct CaptionCount {
+    DWORD process;
+    const std::wstring* caption;
+    int count;
+};
+
+BOOL CALLBACK CountCaptioned(HWND window, LPARAM param)
+{
+    auto* args = reinterpret_cast<CaptionCount*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == args->process && ::IsWindowVisible(window) && WindowText(window) == *args->caption) ++args->count;
+    return TRUE;
+}
+
+// The most visible windows of the process that bore `caption` at once within `milliseconds`.
+int WindowsCaptioned(const App& app, const std::wstring& caption, DWORD milliseconds)
+{
+    int most = 0;
+    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+        CaptionCount args{app.ProcessId(), &caption, 0};
+        ::EnumWindows(CountCaptioned, reinterpret_cast<LPARAM>(&args));
+        most = std::max(most, args.count);
+        ::Sleep(50);
+    }
+    return most;
+}
+
 class Logoff : public E2E {};
 
 TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
@@ -45,6 +74,15 @@ TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
     EXPECT_EQ(question.buttons[0].text, L"Yes");
     EXPECT_EQ(question.buttons[1].text, L"No");
     EXPECT_EQ(app.Focused(), question.buttons[0].window) << "\"Yes\" is the default";
+    // Owned by the window, which takes no input meanwhile: a click on "Apply" asks nothing more.
+    EXPECT_EQ(::GetWindow(question.dialog, GW_OWNER), app.Window());
+    EXPECT_FALSE(::IsWindowEnabled(app.Window()));
+    RECT dialog;
+    ::GetWindowRect(question.dialog, &dialog);
+    ::SetWindowPos(question.dialog, nullptr, 0, ::GetSystemMetrics(SM_CYSCREEN) - (dialog.bottom - dialog.top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);   // away from "Apply"
+    app.Click(app.Find(L"Apply").window);
+    EXPECT_EQ(WindowsCaptioned(app, L"Confirmation", 700), 1) << "a second question";
     app.Click(question.buttons[1].window);
     ASSERT_TRUE(app.WaitForExit());
     EXPECT_EQ(app.ExitCode(), 0u);

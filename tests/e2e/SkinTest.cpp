@@ -555,5 +555,54 @@ TEST_F(GermanSkin, DrawnInTheSameSkinAsEnglish)
     ExpectSkinnedWindow(app, L"Anwenden", L"Abbrechen", L"pelvane-skin-german.png");
 }
 
+// ---- The frame while a box or the question of the window is open: drawn
+// inactive, its caption's text in the inactive grey, and active again after.
+constexpr COLORREF kInactiveText = RGB(155, 155, 155);
+
+// Whether the caption's text, right of the icon, turns to `color` with none of `other` left.
+bool CaptionTextTurns(const App& app, COLORREF color, COLORREF other)
+{
+    for (int i = 0; i < 50; ++i) {
+        const Frame frame = FrameOf(app.Window());
+        const LONG left = frame.caption.left + 8 + ::GetSystemMetrics(SM_CXSMICON);
+        const RECT text = {left, frame.caption.top, left + 80, frame.caption.bottom};
+        const ScreenImage screen = ScreenImage::Capture();
+        if (screen.Count(text, color) >= 5 && screen.Count(text, other) == 0) return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
+TEST_F(Skin, TheCaptionIsInactiveWhileAnErrorBoxOrTheQuestionIsOpen)
+{
+    MakeReadOnlyIconFile();
+    App app;
+    ASSERT_TRUE(app.Window());
+    ParkPointer(app);
+    EXPECT_TRUE(CaptionTextTurns(app, kText, kInactiveText)) << "active at the start";
+    app.Click(app.Find(L"No Arrow").window);
+    app.Click(app.Find(L"Apply").window);
+    const HWND box = app.WaitForDialog(L"Pelvane");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(CaptionTextTurns(app, kInactiveText, kText)) << "inactive under the error box";
+    Screenshot(L"pelvane-caption-inactive.png");
+    for (const Control& control : app.DialogControls(box)) {
+        if (control.className == L"Button") app.Click(control.window);
+    }
+    ASSERT_TRUE(App::WaitUntilGone(box));
+    EXPECT_TRUE(CaptionTextTurns(app, kText, kInactiveText)) << "active again once the box is closed";
+
+    ::SetFileAttributesW(IconFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+    app.Click(app.Find(L"Apply").window);
+    const HWND question = app.WaitForDialog(L"Confirmation");
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(CaptionTextTurns(app, kInactiveText, kText)) << "inactive under the question";
+    for (const Control& control : app.DialogControls(question)) {
+        if (control.text == L"No") app.Click(control.window);
+    }
+    EXPECT_TRUE(app.WaitForExit());
+    AddressesAfter(1);
+}
+
 }  // namespace
 }  // namespace pelvane::e2e

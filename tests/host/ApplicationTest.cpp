@@ -43,16 +43,26 @@ TEST(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterAboveIt)
         {"Ausruf!", "Ausruf!"},
         {"", ""},
         {"Straße", "Straße."},
+        {"Fehler in Größe ä", "Fehler in Größe ä."},   // the last character, not its last byte, is compared
+        {"読み込めません。", "読み込めません。."},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(ErrorBoxText(Exception(text)), shown) << text;
 }
 
 TEST(ErrorBoxText, ShowsTheInnermostNonEmptyNestedText)
 {
-    auto innermost = std::make_shared<Exception>("innen");
-    auto empty = std::make_shared<Exception>("", innermost);
-    EXPECT_EQ(ErrorBoxText(Exception("außen", empty)), "innen.");
-    EXPECT_EQ(ErrorBoxText(Exception("außen", std::make_shared<Exception>(""))), "außen.");
+    using Chain = std::vector<const char*>;   // the outermost text first
+    const std::pair<Chain, const char*> cases[] = {
+        {{"außen", "", "innen"}, "innen."},
+        {{"außen", "mitte", "", "innen"}, "innen."},
+        {{"außen", "mitte", ""}, "mitte."},
+        {{"außen", ""}, "außen."},
+    };
+    for (const auto& [chain, shown] : cases) {
+        std::shared_ptr<Exception> inner;
+        for (auto text = chain.rbegin(); text + 1 != chain.rend(); ++text) inner = std::make_shared<Exception>(*text, inner);
+        EXPECT_EQ(ErrorBoxText(Exception(chain.front(), inner)), shown) << chain.size() << " levels, " << shown;
+    }
 }
 
 class Lifecycle : public PelvaneTest {};
@@ -96,6 +106,8 @@ TEST_F(Lifecycle, AnEscapedErrorIsShownOnceOwnedByTheActiveWindowAndTheLoopGoesO
     os.activeWindow = 0;
     app.Guard([] { throw EWriteError("Stream-Schreibfehler"); });
     EXPECT_EQ(os.messageBoxes.back().owner, FakeHost::kHidden);
+    app.Guard([] { throw Exception("außen", std::make_shared<Exception>("Zugriff verweigert")); });
+    EXPECT_EQ(os.messageBoxes.back().text, "Zugriff verweigert.") << "the innermost text";
 }
 
 TEST_F(Lifecycle, ErrorBoxCaptionFollowsTheExecutableNameAndTheWindowsCaptionDoesNot)

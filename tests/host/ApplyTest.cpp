@@ -26,9 +26,11 @@ protected:
 
 TEST_F(Apply, SmallAndNoArrowWriteTheIconAndPointValue29AtIt)
 {
-    const std::pair<ui::TcxRadioButton* TfrmPelvane::*, const char*> styles[] = {
-        {&TfrmPelvane::rbtnSmallArrow, "SmallArrow"}, {&TfrmPelvane::rbtnNoArrow, "NoArrow"}};
-    for (const auto& [radio, icon] : styles) {
+    // Value "29" as the style's own Apply left it, or with its text under another type.
+    const std::tuple<ui::TcxRadioButton* TfrmPelvane::*, const char*, std::uint32_t> styles[] = {
+        {&TfrmPelvane::rbtnSmallArrow, "SmallArrow", platform::regtype::Sz},
+        {&TfrmPelvane::rbtnNoArrow, "NoArrow", platform::regtype::ExpandSz}};
+    for (const auto& [radio, icon, heldType] : styles) {
         SCOPED_TRACE(icon);
         os.PutString(kShellIcons, "29", "D:\\other\\program.ico,3");   // another program's override
         Choose((*form).*radio);
@@ -37,17 +39,27 @@ TEST_F(Apply, SmallAndNoArrowWriteTheIconAndPointValue29AtIt)
         EXPECT_EQ(*os.FileBytes(kIconFile), Icon(icon));
         EXPECT_EQ(Value29(), kIconFile) << "overwritten with the bare path";
         const auto* value = os.FindValue(kShellIcons, "29");
+        ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->type, platform::regtype::Sz);
         EXPECT_EQ(value->data.size(), (std::string(kIconFile).size() + 1) * 2);
         EXPECT_EQ(os.FindValue("HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons", "29"),
                   nullptr);
         EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
 
-        // The style already in effect, applied again: the work is done again, and the question asked again.
+        // The style already in effect, applied again: the work is done again, value "29" written again
+        // though it holds the path already, and the question asked again.
         os.PutFile(kIconFile, {1, 2, 3});
+        os.PutValue(kShellIcons, "29", heldType, std::vector<std::uint8_t>(value->data));
         const std::size_t offers = os.taskDialogs.size();
+        int writes = 0;
+        os.during = [&writes](const std::string& operation) { writes += operation == "RegSetValueEx"; };
         ClickApply();
+        os.during = nullptr;
+        ASSERT_NE(os.FileBytes(kIconFile), nullptr);
         EXPECT_EQ(*os.FileBytes(kIconFile), Icon(icon));
+        EXPECT_EQ(writes, 1);
+        ASSERT_NE(value = os.FindValue(kShellIcons, "29"), nullptr);
+        EXPECT_EQ(value->type, platform::regtype::Sz);
         EXPECT_EQ(Value29(), kIconFile);
         EXPECT_EQ(os.taskDialogs.size(), offers + 1);
     }
@@ -69,6 +81,8 @@ TEST_F(Apply, ArrowDeletesValue29AndKeepsTheFileAndTheKey)
     os.RemoveKey(kShellIcons);
     ClickApply();   // no value, no key: the key is created and stays, empty
     EXPECT_TRUE(os.KeyExists(kShellIcons));
+    os.RestartSystem();
+    EXPECT_TRUE(os.KeyExists(kShellIcons)) << "a lasting key, not a volatile one";
     EXPECT_TRUE(os.messageBoxes.empty());
     EXPECT_EQ(os.taskDialogs.size(), 2u);
 }
@@ -81,6 +95,7 @@ TEST_F(Apply, BothFolderLevelsAreCreatedAndTheSameFileIsOverwritten)
     EXPECT_TRUE(os.FolderExists(kIconFolder));
     Choose(form->rbtnNoArrow);
     ClickApply();
+    ASSERT_NE(os.FileBytes(kIconFile), nullptr);
     EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
     EXPECT_EQ(Value29(), kIconFile);
 }
@@ -149,6 +164,7 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
         Choose(form->rbtnSmallArrow);
         ClickApply();
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.shown});
+        ASSERT_NE(os.FileBytes(kIconFile), nullptr);
         EXPECT_EQ(*os.FileBytes(kIconFile), old) << "the previous file stays whole";
         EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"});
         EXPECT_EQ(Value29(), "D:\\before.ico");
@@ -160,12 +176,36 @@ TEST_F(Apply, FileFailuresLeaveTheRegistryAndTheOldFileAsTheyWere)
     }
 }
 
+TEST_F(Apply, AReadOnlyIconFileIsRefusedAndTheSameChoiceAppliesOnceItIsWritable)
+{
+    os.PutFile(kIconFile, {'o', 'l', 'd'});
+    os.SetReadOnly(kIconFile);
+    Choose(form->rbtnNoArrow);
+    ClickApply();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFile +
+                                                   "\" kann nicht erstellt werden. Access is denied."});
+    ASSERT_NE(os.FileBytes(kIconFile), nullptr);
+    EXPECT_EQ(*os.FileBytes(kIconFile), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(Value29(), "(none)");
+    EXPECT_TRUE(os.taskDialogs.empty());
+    EXPECT_FALSE(app.Terminated());
+
+    os.SetReadOnly(kIconFile, false);
+    ClickApply();
+    ASSERT_NE(os.FileBytes(kIconFile), nullptr);
+    EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
+    EXPECT_EQ(Value29(), kIconFile);
+    EXPECT_EQ(os.taskDialogs.size(), 1u);
+    EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(Apply, RefusedRegistryWriteComesAfterTheFileAndCanBeRetried)
 {
     os.SetKeyReadOnly(kShellIcons);
     Choose(form->rbtnSmallArrow);
     ClickApply();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fehler beim Setzen der Daten für '29'"});
+    ASSERT_NE(os.FileBytes(kIconFile), nullptr);
     EXPECT_EQ(*os.FileBytes(kIconFile), Icon("SmallArrow")) << "the file is written first";
     EXPECT_EQ(Value29(), "(none)");
     EXPECT_TRUE(os.taskDialogs.empty());
@@ -288,7 +328,9 @@ TEST_F(Apply, PlantedLinksAndForeignFoldersAreRefused)
         ASSERT_EQ(os.messageBoxes.size(), 1u);
         EXPECT_EQ(os.messageBoxes[0].text.rfind("Datei \"" + c.shown + "\" kann nicht erstellt werden. ", 0), 0u)
             << os.messageBoxes[0].text;
+        ASSERT_NE(os.FileBytes(victim), nullptr);
         EXPECT_EQ(*os.FileBytes(victim), (std::vector<std::uint8_t>{'v', 'i', 'c', 't', 'i', 'm'}));
+        ASSERT_NE(os.FileBytes(kIconFile), nullptr);
         EXPECT_EQ(*os.FileBytes(kIconFile), old) << "the old icon, wherever the path leads, stays whole";
         EXPECT_EQ(os.FilesIn(elsewhere), std::vector<std::string>{"Pelvane.ico"});
         EXPECT_EQ(os.FilesIn(elsewhere + "\\Pelvane"), std::vector<std::string>{"Pelvane.ico"});
@@ -420,6 +462,7 @@ TEST_F(Apply, ATemporaryFileThatCouldNotBeDeletedGoesOnTheNextSave)
     ClickApply();
     EXPECT_EQ(os.messageBoxes.size(), 1u) << "the second Apply succeeds";
     EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"});
+    ASSERT_NE(os.FileBytes(kIconFile), nullptr);
     EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
     EXPECT_EQ(Value29(), kIconFile);
 }
@@ -509,6 +552,7 @@ TEST_F(Apply, AMissingLevelIsMadeInsideItsHeldParentAndCheckedAfterwards)
             EXPECT_EQ(Value29(), "(none)");
         } else {
             EXPECT_TRUE(os.messageBoxes.empty()) << "the held vendor folder stayed";
+            ASSERT_NE(os.FileBytes(kIconFile), nullptr);
             EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
         }
         os.PutString(kShellIcons, "29", "x");
@@ -551,10 +595,12 @@ TEST_F(Apply, TheIconIsReplacedWhileTheShellReadsItWhereTheSystemAllows)
         ClickApply();
         if (c.replaced) {
             EXPECT_TRUE(os.messageBoxes.empty());
+            ASSERT_NE(os.FileBytes(kIconFile), nullptr);
             EXPECT_EQ(*os.FileBytes(kIconFile), Icon("NoArrow"));
         } else {
             EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Datei \"") + kIconFile +
                                                            "\" kann nicht erstellt werden. Access is denied."});
+            ASSERT_NE(os.FileBytes(kIconFile), nullptr);
             EXPECT_EQ(*os.FileBytes(kIconFile), old);
             EXPECT_EQ(os.FilesIn(kIconFolder), std::vector<std::string>{"Pelvane.ico"}) << "no temporary file stays";
         }

@@ -119,6 +119,7 @@ TEST_F(Language, GermanGivesTheGermanTextsAndTahomaWithAnsiCharset)
     app.Guard([&] { w.btnApply->Click(); });
     ASSERT_EQ(os.taskDialogs.size(), 1u);
     EXPECT_EQ(os.taskDialogs[0].title, "Bestätigung");
+    ASSERT_EQ(os.taskDialogs[0].buttons.size(), 2u);
     EXPECT_EQ(os.taskDialogs[0].buttons[0].caption, "Ja");
     EXPECT_EQ(os.taskDialogs[0].buttons[1].caption, "Nein");
     EXPECT_EQ(os.taskDialogs[0].content,
@@ -154,8 +155,82 @@ TEST(TranslationTable, StoredFormReadsBackAndWritesTheSameBytes)
     ASSERT_NE(band, nullptr);
     EXPECT_NE(band->cells[1].find("Sie\r\nden"), std::string::npos);
     EXPECT_EQ(table.sections[i18n::stDlgsCaptions].size(), 15u);
+    ASSERT_NE(table.Find(i18n::stStrings, "SLOGOUT"), nullptr);
     EXPECT_EQ(table.Find(i18n::stStrings, "SLOGOUT")->cells[0],
               "You have to logout to see the changes. Do you want to logout now?");
+}
+
+// Every cell the build generated, against the window's table as written down
+// on its own here: also the cells that no window shows.
+TEST(TranslationTable, EveryGeneratedCellIsTheTablesOwn)
+{
+    using i18n::Row;
+    const std::pair<i18n::Section, std::vector<Row>> expected[] = {
+        {i18n::stCaptions,
+         {{"TfrmPelvane", {"Pelvane", ""}},
+          {"Label3",
+           {"Remove or change shortcut overlay arrows. Please select your\r\npreferred arrow style.",
+            "Entfernen oder ändern des Verknüpfungspfeils. Bitte wählen Sie\r\nden gewünschten Verknüpfungspfeil."}},
+          {"Label1", {"Pelvane", ""}},
+          {"Label2", {"for Windows Vista, 7, 8 and Windows 10+", "für Windows Vista, 7, 8 und Windows 10+"}},
+          {"vantrelLinkLabel1", {"Donationware by vantrel software gmbh", "Freeware von vantrel software gmbh"}},
+          {"btnApply", {"Apply", "Anwenden"}},
+          {"btnCancel", {"Cancel", "Abbrechen"}},
+          {"rbtnArrow", {"Arrow", "Pfeil"}},
+          {"rbtnSmallArrow", {"Small Arrow", "Kleiner Pfeil"}},
+          {"rbtnNoArrow", {"No Arrow", "Kein Pfeil"}}}},
+        {i18n::stHints, {}},
+        {i18n::stDisplayLabels, {}},
+        {i18n::stFonts,
+         {{"TfrmPelvane", {"Segoe UI", "Tahoma"}},
+          {"Label1", {"Segoe UI", "Tahoma"}},
+          {"vantrelLinkLabel1", {"Tahoma", "Tahoma"}},
+          {"Label3", {"Segoe UI", "Tahoma"}},
+          {"btnApply", {"Segoe UI Black", "Tahoma"}},
+          {"rbtnArrow", {"Segoe UI", "Tahoma"}},
+          {"rbtnNoArrow", {"Segoe UI", "Tahoma"}},
+          {"rbtnSmallArrow", {"Segoe UI", "Tahoma"}}}},
+        {i18n::stMultiLines, {}},
+        {i18n::stDlgsCaptions,
+         {{"Warning", {"Warning", "Warnung"}},
+          {"Error", {"Error", "Fehler"}},
+          {"Information", {"Information", "Informationen"}},
+          {"Confirm", {"Confirmation", "Bestätigung"}},
+          {"Yes", {"Yes", "Ja"}},
+          {"No", {"No", "Nein"}},
+          {"OK", {"OK", "Ok"}},
+          {"Cancel", {"Cancel", "Abbrechen"}},
+          {"Abort", {"Cancel", "Abbrechen"}},
+          {"Retry", {"Retry", "Wiederholen"}},
+          {"Ignore", {"Ignore", "Ignorieren"}},
+          {"All", {"All", "Alle"}},
+          {"No To All", {"All no", "Alle Nein"}},
+          {"Yes To All", {"All yes", "Alle Ja"}},
+          {"Help", {"Help", "Hilfe"}}}},
+        {i18n::stStrings,
+         {{"sLogout",
+           {"You have to logout to see the changes. Do you want to logout now?",
+            "Damit die Änderungen sichtbar werden müssen Sie sich abmelden. Wollen Sie den aktuellen Benutzer jetzt "
+            "abmelden?"}}}},
+        {i18n::stOtherStrings, {{"dxSkinController.SkinName", {"vantrelWhite", ""}}}},
+        {i18n::stLocales, {}},
+        {i18n::stCollections, {}},
+        {i18n::stCharSets,
+         {{"TfrmPelvane", {"DEFAULT_CHARSET", "ANSI_CHARSET"}},
+          {"Label1", {"DEFAULT_CHARSET", "ANSI_CHARSET"}},
+          {"vantrelLinkLabel1", {"DEFAULT_CHARSET", "ANSI_CHARSET"}},
+          {"Label3", {"ANSI_CHARSET", "ANSI_CHARSET"}},
+          {"btnApply", {"ANSI_CHARSET", "ANSI_CHARSET"}},
+          {"rbtnArrow", {"DEFAULT_CHARSET", "ANSI_CHARSET"}},
+          {"rbtnNoArrow", {"DEFAULT_CHARSET", "ANSI_CHARSET"}},
+          {"rbtnSmallArrow", {"DEFAULT_CHARSET", "ANSI_CHARSET"}}}},
+        {i18n::stListView_TreeView_Items, {}},
+    };
+    const auto table = i18n::ReadTranslationData(GeneratedFile("translations.bin"), 2, "TfrmPelvane");
+    for (const auto& [section, rows] : expected) {
+        SCOPED_TRACE(i18n::SectionName(section));
+        EXPECT_EQ(table.sections[section], rows);
+    }
 }
 
 TEST(TranslationTable, DamagedBlocksAreReadAsFarAsTheyMakeSense)

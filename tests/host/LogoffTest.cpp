@@ -76,6 +76,7 @@ TEST_F(Logoff, YesWritesTheThankYouEntryThenLogsOffAndCloses)
 {
     ApplyAnswering(IDYES);
     EXPECT_EQ(Thanks(), std::string("cmd /c start ") + settings::DonationPage);
+    ASSERT_NE(os.FindValue(kRunOnce, "PelvaneThanks"), nullptr);
     EXPECT_EQ(os.FindValue(kRunOnce, "PelvaneThanks")->data.size(), (Thanks().size() + 1) * 2);
     EXPECT_EQ(os.events, (std::vector<std::string>{"OpenProcessToken 40", "LookupPrivilegeValue SeShutdownPrivilege",
                                                    "AdjustTokenPrivileges 0 16", "ExitWindowsEx 16 0"}));
@@ -170,6 +171,7 @@ TEST_F(Logoff, ARefusedLogOffLeavesTheThankYouEntryInPlace)
     os.exitWindowsAccepted = false;
     ApplyAnswering(IDYES);
     EXPECT_EQ(Thanks(), std::string("cmd /c start ") + settings::DonationPage) << "it takes effect at the next logon";
+    ASSERT_FALSE(Calls().empty());
     EXPECT_EQ(Calls().back(), "ExitWindowsEx");
     EXPECT_TRUE(os.messageBoxes.empty());
     EXPECT_TRUE(os.shellRequests.empty());
