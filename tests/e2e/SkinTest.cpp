@@ -775,6 +775,18 @@ TEST_F(HighContrast, OnAtStartTheWindowTakesTheSchemeAndReadsTheStateOnlyOnAChan
     ::SendMessageTimeoutW(app->Window(), WM_THEMECHANGED, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
     EXPECT_EQ(ContrastReads(), 2) << "once per change";
 
+    // Inactive: the caption and its close box in the inactive pair.
+    {
+        OtherWindow other;
+        other.Activate();
+        ParkPointer(*app);
+        EXPECT_TRUE(WaitForLook(*app, RGB(64, 64, 64), kBlack)) << "the inactive caption";
+        const Frame frame = FrameOf(app->Window());
+        EXPECT_GE(ScreenImage::Capture().Count(frame.closeBox, RGB(192, 192, 192)), 4) << "the cross";
+    }
+    ::SetForegroundWindow(app->Window());
+    EXPECT_TRUE(WaitForLook(*app, kCaption, kBlack)) << "active again";
+
     // Switched off: the skin again, nothing else moved.
     const Placement before = PlacementOf(*app);
     Switch(*app, false);
