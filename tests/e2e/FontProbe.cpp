@@ -21,6 +21,13 @@
 // On "PelvaneComProbe" ComProbeHook writes what CoGetApartmentType says of the
 // window's thread to C:\pelvane-com.txt ("result type qualifier"), through
 // the ole32 that Pelvane loaded itself ("none" when it loaded none).
+// HighContrastHook, a CBT hook set before Pelvane starts, points Pelvane's
+// import of SystemParametersInfoW at a stand-in that answers SPI_GETHIGHCONTRAST,
+// which Wine always answers "off": on while C:\pelvane-high-contrast exists.
+// Each such question adds a line to C:\pelvane-contrast-reads.txt.
+// On "PelvaneScheme" SchemeHook sets the system colours that C:\pelvane-scheme.bin
+// lists (pairs of 32-bit index and colour) inside the process, as Wine keeps
+// them per process, and then makes C:\pelvane-scheme-set.txt.
 #include <windows.h>
 
 #include <cstdint>
@@ -198,6 +205,49 @@ LRESULT CALLBACK ProbeSubclass(HWND window, UINT message, WPARAM wParam, LPARAM 
                     : ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+using SystemParametersInfoProc = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
+SystemParametersInfoProc realSystemParametersInfo = nullptr;
+
+BOOL WINAPI ReportHighContrast(UINT action, UINT param, PVOID data, UINT winIni)
+{
+    auto* contrast = static_cast<HIGHCONTRASTW*>(data);
+    if (action != SPI_GETHIGHCONTRAST || !contrast || contrast->cbSize != sizeof(*contrast)) {
+        return realSystemParametersInfo(action, param, data, winIni);
+    }
+    if (FILE* file = _wfopen(L"C:\\pelvane-contrast-reads.txt", L"ab")) {
+        std::fputs("read\n", file);
+        std::fclose(file);
+    }
+    const bool on = ::GetFileAttributesW(L"C:\\pelvane-high-contrast") != INVALID_FILE_ATTRIBUTES;
+    contrast->dwFlags = HCF_AVAILABLE | (on ? HCF_HIGHCONTRASTON : 0);
+    contrast->lpszDefaultScheme = nullptr;
+    return TRUE;
+}
+
+void ReplaceSystemParametersInfo()
+{
+    realSystemParametersInfo = reinterpret_cast<SystemParametersInfoProc>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SystemParametersInfoW")));
+    if (!realSystemParametersInfo) return;
+    // Pinned: the stand-in outlives the hook.
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                         reinterpret_cast<LPCWSTR>(&ReportHighContrast), &self);
+    auto* base = reinterpret_cast<std::uint8_t*>(::GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return;
+    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name; ++module) {
+        for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk); entry->u1.Function; ++entry) {
+            if (entry->u1.Function != reinterpret_cast<std::uintptr_t>(realSystemParametersInfo)) continue;
+            DWORD protection = 0;
+            if (!::VirtualProtect(&entry->u1.Function, sizeof(entry->u1.Function), PAGE_READWRITE, &protection)) continue;
+            entry->u1.Function = reinterpret_cast<std::uintptr_t>(&ReportHighContrast);
+            ::VirtualProtect(&entry->u1.Function, sizeof(entry->u1.Function), protection, &protection);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK SubclassHook(int code, WPARAM wParam, LPARAM lParam)
@@ -241,6 +291,35 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ComProbeHook(int code, WPARAM 
             std::fclose(file);
             ::MoveFileExW(L"C:\\pelvane-com.tmp", L"C:\\pelvane-com.txt", MOVEFILE_REPLACE_EXISTING);
         }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK HighContrastHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    // The first event is the creation of Pelvane's first window.
+    static const bool replaced = (ReplaceSystemParametersInfo(), true);
+    (void)replaced;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK SchemeHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    static const UINT scheme = ::RegisterWindowMessageW(L"PelvaneScheme");
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == scheme) {
+        std::vector<INT> indexes;
+        std::vector<COLORREF> colors;
+        if (FILE* file = _wfopen(L"C:\\pelvane-scheme.bin", L"rb")) {
+            std::int32_t pair[2];
+            while (std::fread(pair, sizeof(pair), 1, file) == 1) {
+                indexes.push_back(pair[0]);
+                colors.push_back(static_cast<COLORREF>(pair[1]));
+            }
+            std::fclose(file);
+        }
+        if (!indexes.empty()) ::SetSysColors(static_cast<int>(indexes.size()), indexes.data(), colors.data());
+        if (FILE* file = _wfopen(L"C:\\pelvane-scheme-set.txt", L"wb")) std::fclose(file);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }

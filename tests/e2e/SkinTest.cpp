@@ -3,6 +3,8 @@
 // the mouse and keyboard reach, and what the frame keeps of the system's.
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 
 #include "tests/e2e/E2E.h"
 
@@ -74,15 +76,15 @@ void ParkPointer(const App& app) { app.MouseTo({2, 2}); }
 constexpr COLORREF kBand = RGB(0, 128, 255);
 
 // The lines of text on the band, top to bottom: each run of rows holding a
-// pixel other than the band's blue, with the columns those pixels span.
-std::vector<RECT> TextLines(const ScreenImage& screen, const RECT& band)
+// pixel other than the band's colour, with the columns those pixels span.
+std::vector<RECT> TextLines(const ScreenImage& screen, const RECT& band, COLORREF fill = kBand)
 {
     std::vector<RECT> lines;
     bool inLine = false;
     for (LONG y = band.top; y < band.bottom; ++y) {
         LONG left = band.right, right = band.left;
         for (LONG x = band.left; x < band.right; ++x) {
-            if (screen.At(x, y) == kBand) continue;
+            if (screen.At(x, y) == fill) continue;
             left = std::min(left, x);
             right = std::max(right, x + 1);
         }
@@ -121,6 +123,25 @@ std::vector<LONG> LineWidths(const App& app, const Control& control)
     ::ReleaseDC(nullptr, screen);
     ::DeleteObject(font);
     return widths;
+}
+
+// The band's two lines of text on its fill, centred both ways.
+void ExpectTwoCentredLines(const App& app, const Control& control, const ScreenImage& screen, COLORREF fill)
+{
+    const RECT band = ScreenRectOf(control.window);
+    const auto lines = TextLines(screen, band, fill);
+    ASSERT_EQ(lines.size(), 2u) << "two lines of text";
+    // Each line starts where the system's centring of its advance puts it.
+    const auto widths = LineWidths(app, control);
+    ASSERT_EQ(widths.size(), 2u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LONG start = band.left + (band.right - band.left - widths[i]) / 2;
+        EXPECT_LE(std::abs(lines[i].left - start), 2) << "line " << i + 1 << " starts at " << lines[i].left - band.left
+                                                      << ", centred at " << start - band.left;
+    }
+    EXPECT_LE(std::abs((lines.front().top - band.top) - (band.bottom - lines.back().bottom)), 3)
+        << "text from " << lines.front().top - band.top << " to " << lines.back().bottom - band.top << " of "
+        << band.bottom - band.top;
 }
 
 // What the skin shows in either language.
@@ -179,19 +200,7 @@ void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::w
         const RECT band = ScreenRectOf(control.window);
         EXPECT_EQ(Hex(screen.At(band.left + 3, band.top + 3)), Hex(kBand));
         EXPECT_GE(screen.Count(band, RGB(233, 233, 233)), 10);
-        const auto lines = TextLines(screen, band);
-        ASSERT_EQ(lines.size(), 2u) << "two lines of text";
-        // Each line starts where the system's centring of its advance puts it.
-        const auto widths = LineWidths(app, control);
-        ASSERT_EQ(widths.size(), 2u);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const LONG start = band.left + (band.right - band.left - widths[i]) / 2;
-            EXPECT_LE(std::abs(lines[i].left - start), 2) << "line " << i + 1 << " starts at " << lines[i].left - band.left
-                                                          << ", centred at " << start - band.left;
-        }
-        EXPECT_LE(std::abs((lines.front().top - band.top) - (band.bottom - lines.back().bottom)), 3)
-            << "text from " << lines.front().top - band.top << " to " << lines.back().bottom - band.top << " of "
-            << band.bottom - band.top;
+        ExpectTwoCentredLines(app, control, screen, kBand);
     }
 }
 
@@ -573,6 +582,97 @@ bool CaptionTextTurns(const App& app, COLORREF color, COLORREF other)
     return false;
 }
 
+// High contrast: a scheme of the test's own, black and white with a distinct
+// highlight, link and caption, and Wine made to report the state (it answers
+// "off" always) by the hook library inside Pelvane's process.
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kHighlight = RGB(26, 235, 255);
+constexpr COLORREF kLink = RGB(255, 255, 0);
+constexpr COLORREF kCaption = RGB(0, 0, 160);
+constexpr struct {
+    int index;
+    COLORREF color;
+} kScheme[] = {
+    {COLOR_WINDOW, kBlack},          {COLOR_WINDOWTEXT, kWhite},      {COLOR_BTNFACE, kBlack},
+    {COLOR_BTNTEXT, kWhite},         {COLOR_WINDOWFRAME, kWhite},     {COLOR_ACTIVECAPTION, kCaption},
+    {COLOR_CAPTIONTEXT, kWhite},     {COLOR_INACTIVECAPTION, RGB(64, 64, 64)},
+    {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)},                  {COLOR_HIGHLIGHT, kHighlight},
+    {COLOR_HIGHLIGHTTEXT, kBlack},   {COLOR_HOTLIGHT, kLink},         {COLOR_GRAYTEXT, RGB(63, 242, 63)},
+};
+const wchar_t kContrastFlag[] = L"C:\\pelvane-high-contrast";
+const wchar_t kContrastReads[] = L"C:\\pelvane-contrast-reads.txt";
+
+// How often Pelvane has asked for the state.
+int ContrastReads()
+{
+    const std::string text = ReadFileBytes(kContrastReads).value_or("");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Whether a pixel is a mix of two colours, as a smoothed edge of text is.
+bool Between(COLORREF pixel, COLORREF a, COLORREF b)
+{
+    const int channels[3][3] = {{GetRValue(pixel), GetRValue(a), GetRValue(b)},
+                                {GetGValue(pixel), GetGValue(a), GetGValue(b)},
+                                {GetBValue(pixel), GetBValue(a), GetBValue(b)}};
+    // The same share of b in every channel that differs, within rounding.
+    double share = -1;
+    for (const auto& c : channels) {
+        if (std::abs(c[2] - c[1]) < 16) {
+            if (std::abs(c[0] - c[1]) > 8) return false;
+            continue;
+        }
+        const double t = static_cast<double>(c[0] - c[1]) / (c[2] - c[1]);
+        if (t < -0.05 || t > 1.05 || (share >= 0 && std::abs(t - share) > 0.1)) return false;
+        share = t;
+    }
+    return true;
+}
+
+// The pixels of the rectangle that are neither one of these colours nor a
+// mix of two of them: empty when there are none, else how many and the first.
+std::string OffScheme(const ScreenImage& screen, const RECT& rect, std::initializer_list<COLORREF> colors)
+{
+    int count = 0;
+    std::string first;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        for (LONG x = rect.left; x < rect.right; ++x) {
+            const COLORREF pixel = screen.At(x, y);
+            bool mix = false;
+            for (const COLORREF a : colors) {
+                for (const COLORREF b : colors) mix = mix || pixel == a || (a != b && Between(pixel, a, b));
+            }
+            if (mix) continue;
+            if (count++ == 0) first = Hex(pixel) + " at " + std::to_string(x - rect.left) + "," + std::to_string(y - rect.top);
+        }
+    }
+    return count ? std::to_string(count) + " pixels, first " + first : "";
+}
+
+// Until the caption bar, the content and every push button show what is
+// expected: the window has been painted again.
+bool WaitForLook(const App& app, COLORREF caption, COLORREF content)
+{
+    for (int i = 0; i < 100; ++i) {
+        const ScreenImage screen = ScreenImage::Capture();
+        const Frame frame = FrameOf(app.Window());
+        const POINT bar = Centre(frame.caption);
+        // The close box at rest too, in the caption's colour.
+        bool done = screen.At(bar.x, bar.y) == caption && screen.At(frame.client.left + 4, frame.client.top + 4) == content &&
+                    screen.At(frame.closeBox.left + 2, frame.closeBox.top + 2) == caption;
+        for (const Control& control : app.Controls()) {
+            const RECT r = ScreenRectOf(control.window);
+            if (control.className == L"Button" && (control.style & BS_TYPEMASK) == BS_PUSHBUTTON &&
+                control.window != app.Focused()) {
+                done = done && screen.At(r.left + 4, r.top + 4) == content;
+            }
+        }
+        if (done) return true;
+        ::Sleep(50);
+    }
+    return false;
+}
+
 TEST_F(Skin, TheCaptionIsInactiveWhileAnErrorBoxOrTheQuestionIsOpen)
 {
     MakeReadOnlyIconFile();
@@ -602,6 +702,231 @@ TEST_F(Skin, TheCaptionIsInactiveWhileAnErrorBoxOrTheQuestionIsOpen)
     }
     EXPECT_TRUE(app.WaitForExit());
     AddressesAfter(1);
+}
+
+struct Placement {
+    RECT window;
+    HWND focused;
+    HWND checked;
+};
+
+Placement PlacementOf(const App& app)
+{
+    Placement placement = {ScreenRectOf(app.Window()), app.Focused(), nullptr};
+    for (const Control& control : app.Controls()) {
+        if (::SendMessageW(control.window, BM_GETCHECK, 0, 0) == BST_CHECKED) placement.checked = control.window;
+    }
+    return placement;
+}
+
+// Every element in the scheme's colours, the pictures as they are.
+void ExpectHighContrastWindow(const App& app, const std::wstring& shot)
+{
+    ParkPointer(app);
+    const ScreenImage screen = ScreenImage::Capture();
+    screen.Save(shot);
+    const Frame frame = FrameOf(app.Window());
+    const RECT& c = frame.client;
+    const POINT empty[] = {{c.left + 4, c.top + 4}, {c.right - 5, c.top + 130}, {c.left + 4, c.bottom - 5}};
+    for (const POINT& p : empty) EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(kBlack)) << p.x - c.left << "," << p.y - c.top;
+
+    // The frame colour all round, the caption bar with its text and the cross in the caption text colour.
+    const POINT middle = Centre(frame.window);
+    const POINT edges[] = {{frame.window.left, middle.y}, {frame.window.right - 1, middle.y},
+                           {middle.x, frame.window.top}, {middle.x, frame.window.bottom - 1}};
+    for (const POINT& p : edges) EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(kWhite)) << "the border";
+    EXPECT_EQ(Hex(screen.At(middle.x, Centre(frame.caption).y)), Hex(kCaption)) << "caption bar";
+    const LONG iconEnd = frame.caption.left + 6 + ::GetSystemMetrics(SM_CXSMICON) + 2;
+    const RECT captionText = {iconEnd, frame.caption.top, frame.caption.left + 100, frame.caption.bottom};
+    EXPECT_GE(screen.Count(captionText, kWhite), 5) << "the caption's text";
+    EXPECT_GE(screen.Count(frame.closeBox, kWhite), 4) << "the close box's cross";
+    const RECT bar = {iconEnd, frame.caption.top, frame.caption.right, frame.caption.bottom};
+    EXPECT_EQ(OffScheme(screen, bar, {kCaption, kWhite}), "") << "the caption";
+
+    LONG linkTop = 0;
+    for (const Control& control : app.Controls()) linkTop = std::max(linkTop, control.className == L"Static" ? control.rect.top : 0L);
+    for (const Control& control : app.Controls()) {
+        SCOPED_TRACE(Narrow(control.text));
+        const RECT r = ScreenRectOf(control.window);
+        const LONG type = control.style & BS_TYPEMASK;
+        if (control.className == L"Button" && type == BS_PUSHBUTTON) {
+            if (control.window == app.Focused()) {
+                // The highlight with its text, the focus cue in that text colour.
+                EXPECT_GE(screen.Count(Inset(r, 3), kHighlight), (r.right - r.left) * (r.bottom - r.top) / 2);
+                EXPECT_GE(screen.Count(Inset(r, 2), kBlack), 10 + 2 * (r.right - r.left)) << "the text and the cue";
+                EXPECT_EQ(OffScheme(screen, r, {kHighlight, kBlack, kWhite}), "");
+            } else {
+                EXPECT_EQ(Hex(screen.At(r.left, Centre(r).y)), Hex(kWhite)) << "the border";
+                EXPECT_EQ(Hex(screen.At(r.left + 4, r.top + 4)), Hex(kBlack));
+                EXPECT_GE(screen.Count(Inset(r, 1), kWhite), 10) << "the text";
+                EXPECT_EQ(OffScheme(screen, r, {kBlack, kWhite}), "");
+            }
+        } else if (control.className == L"Button" && type == BS_RADIOBUTTON) {
+            const bool checked = ::SendMessageW(control.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            EXPECT_EQ(Hex(screen.At(r.left + 6, Centre(r).y)), Hex(checked ? kWhite : kBlack)) << "the mark";
+            EXPECT_GE(screen.Count({r.left + 14, r.top, r.right, r.bottom}, kWhite), 5) << "the caption";
+            EXPECT_EQ(OffScheme(screen, r, {kBlack, kWhite, kHighlight}), "");
+        } else if (control.className == L"Static" && control.text.find(L"\r\n") != std::wstring::npos) {
+            EXPECT_EQ(Hex(screen.At(r.left + 3, r.top + 3)), Hex(kHighlight)) << "the band";
+            EXPECT_GE(screen.Count(r, kBlack), 10) << "its text";
+            EXPECT_EQ(OffScheme(screen, r, {kHighlight, kBlack}), "");
+            ExpectTwoCentredLines(app, control, screen, kHighlight);
+        } else if (control.className == L"Static") {
+            const COLORREF text = control.rect.top == linkTop ? kLink : kWhite;
+            EXPECT_GE(screen.Count(r, text), 5);
+            EXPECT_EQ(OffScheme(screen, r, {kBlack, text}), "");
+        }
+    }
+}
+
+class HighContrast : public E2E {
+protected:
+    void SetUp() override
+    {
+        E2E::SetUp();
+        for (const auto& entry : kScheme) {
+            indexes_.push_back(entry.index);
+            saved_.push_back(::GetSysColor(entry.index));
+        }
+        ::DeleteFileW(kContrastFlag);
+        ::DeleteFileW(kContrastReads);
+    }
+    void TearDown() override { SetScheme(false); }
+
+    // The state and the scheme's colours for Pelvanes started from now on;
+    // off: the colours the prefix had.
+    void SetScheme(bool on) const
+    {
+        std::vector<COLORREF> colors = saved_;
+        if (on) {
+            ::CloseHandle(::CreateFileW(kContrastFlag, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            colors.clear();
+            for (const auto& entry : kScheme) colors.push_back(entry.color);
+        } else {
+            ::DeleteFileW(kContrastFlag);
+        }
+        ::SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), colors.data());
+    }
+    // A switch while the window is open, as Windows makes it: the new state
+    // and colours, then the notice to the window; until it is painted again.
+    void Switch(const App& app, bool on) const
+    {
+        SetScheme(on);
+        // Wine keeps the colours per process: they are set inside Pelvane's too.
+        std::string pairs;
+        for (const int index : indexes_) {
+            const std::int32_t pair[2] = {index, static_cast<std::int32_t>(::GetSysColor(index))};
+            pairs.append(reinterpret_cast<const char*>(pair), sizeof(pair));
+        }
+        HANDLE file = ::CreateFileW(L"C:\\pelvane-scheme.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ::WriteFile(file, pairs.data(), static_cast<DWORD>(pairs.size()), &written, nullptr);
+        ::CloseHandle(file);
+        EXPECT_TRUE(RunProbe(app, "SchemeHook", L"PelvaneScheme", L"C:\\pelvane-scheme-set.txt"));
+        ::SendMessageTimeoutW(app.Window(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        ParkPointer(app);
+        EXPECT_TRUE(WaitForLook(app, on ? kCaption : kWhite, on ? kBlack : kWhite)) << "painted again";
+    }
+    // Pelvane with its question for the state answered by the hook library.
+    static std::unique_ptr<App> Start()
+    {
+        auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(ProbeLibrary(), "HighContrastHook")));
+        EXPECT_TRUE(hook);
+        ::SetCursorPos(2, 2);   // not where the last test left it, over the close box perhaps
+        HHOOK installed = nullptr;
+        auto app = std::make_unique<App>(L"", L"", true, [&](DWORD thread) {
+            installed = ::SetWindowsHookExW(WH_CBT, hook, ProbeLibrary(), thread);
+        });
+        if (installed) ::UnhookWindowsHookEx(installed);
+        return app;
+    }
+
+private:
+    std::vector<int> indexes_;
+    std::vector<COLORREF> saved_;
+};
+
+TEST_F(HighContrast, OnAtStartTheWindowTakesTheSchemeAndReadsTheStateOnlyOnAChange)
+{
+    SetScheme(true);
+    const auto app = Start();
+    ASSERT_TRUE(app->Window());
+    ASSERT_TRUE(WaitForLook(*app, kCaption, kBlack));
+    ExpectHighContrastWindow(*app, L"pelvane-high-contrast-english.png");
+    EXPECT_EQ(ContrastReads(), 1) << "read once at start";
+
+    // Painting again, all of it or one hot button, asks nothing.
+    ::RedrawWindow(app->Window(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const RECT cancel = ScreenRectOf(app->Find(L"Cancel").window);
+    app->MouseTo(Centre(cancel));
+    for (int i = 0; i < 40 && ScreenImage::Capture().Count(Inset(cancel, 3), kHighlight) == 0; ++i) ::Sleep(50);
+    const ScreenImage hot = ScreenImage::Capture();
+    hot.Save(L"pelvane-high-contrast-hot.png");
+    EXPECT_GE(hot.Count(Inset(cancel, 3), kHighlight), (cancel.right - cancel.left) * (cancel.bottom - cancel.top) / 2)
+        << "hot: the highlight";
+    EXPECT_GE(hot.Count(cancel, kBlack), 10) << "with its text";
+    EXPECT_EQ(ContrastReads(), 1) << "not at each paint";
+    ::SendMessageTimeoutW(app->Window(), WM_THEMECHANGED, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    EXPECT_EQ(ContrastReads(), 2) << "once per change";
+
+    // Inactive: the caption and its close box in the inactive pair.
+    {
+        OtherWindow other;
+        other.Activate();
+        ParkPointer(*app);
+        EXPECT_TRUE(WaitForLook(*app, RGB(64, 64, 64), kBlack)) << "the inactive caption";
+        const Frame frame = FrameOf(app->Window());
+        EXPECT_GE(ScreenImage::Capture().Count(frame.closeBox, RGB(192, 192, 192)), 4) << "the cross";
+    }
+    ::SetForegroundWindow(app->Window());
+    EXPECT_TRUE(WaitForLook(*app, kCaption, kBlack)) << "active again";
+
+    // Switched off: the skin again, nothing else moved.
+    const Placement before = PlacementOf(*app);
+    Switch(*app, false);
+    ExpectSkinnedWindow(*app, L"Apply", L"Cancel", L"pelvane-high-contrast-off.png");
+    const Placement after = PlacementOf(*app);
+    EXPECT_TRUE(::EqualRect(&after.window, &before.window));
+    EXPECT_EQ(after.focused, before.focused);
+    EXPECT_EQ(after.checked, before.checked);
+}
+
+TEST_F(HighContrast, SwitchedOnWhileOpenRepaintsEverythingAndKeepsFocusCheckAndPlace)
+{
+    const auto app = Start();
+    ASSERT_TRUE(app->Window());
+    app->Click(app->Find(L"Small Arrow").window);
+    app->Key(VK_TAB);
+    ASSERT_EQ(app->Focused(), app->Find(L"Apply").window);
+    ExpectSkinnedWindow(*app, L"Apply", L"Cancel", L"pelvane-high-contrast-before.png");
+    const Placement before = PlacementOf(*app);
+    ASSERT_EQ(before.checked, app->Find(L"Small Arrow").window);
+
+    Switch(*app, true);
+    ExpectHighContrastWindow(*app, L"pelvane-high-contrast-switched.png");
+    const Placement after = PlacementOf(*app);
+    EXPECT_TRUE(::EqualRect(&after.window, &before.window));
+    EXPECT_EQ(after.focused, before.focused);
+    EXPECT_EQ(after.checked, before.checked);
+
+    Switch(*app, false);
+    ExpectSkinnedWindow(*app, L"Apply", L"Cancel", L"pelvane-high-contrast-back.png");
+}
+
+class GermanHighContrast : public HighContrast {};
+
+TEST_F(GermanHighContrast, OnAtStartOffAndOnAgain)
+{
+    SetScheme(true);
+    const auto app = Start();
+    ASSERT_TRUE(app->Window());
+    ASSERT_TRUE(app->FindIf(L"Anwenden")) << "the German window";
+    ASSERT_TRUE(WaitForLook(*app, kCaption, kBlack));
+    ExpectHighContrastWindow(*app, L"pelvane-high-contrast-german.png");
+    Switch(*app, false);
+    ExpectSkinnedWindow(*app, L"Anwenden", L"Abbrechen", L"pelvane-high-contrast-german-off.png");
+    Switch(*app, true);
+    ExpectHighContrastWindow(*app, L"pelvane-high-contrast-german-again.png");
 }
 
 }  // namespace

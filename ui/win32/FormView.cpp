@@ -1,6 +1,7 @@
 #include "ui/win32/FormView.h"
 
 #include "platform/win32/WideText.h"
+#include "ui/vantrelLinkLabel.h"
 #include "ui/win32/Gdiplus.h"
 #include "ui/win32/SkinPainting.h"
 #include "ui/win32/SkinnedFrame.h"
@@ -112,7 +113,6 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
         if (auto* controller = dynamic_cast<const skin::TdxSkinController*>(component.get())) skinController_ = controller;
     }
     const skin::TdxSkinInfo* skin = Skin();
-    background_ = GdiObject(::CreateSolidBrush(ResolveColor(ContentColor(skin, form.Color))));
 
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const std::wstring className = WideText(form.ClassName());
@@ -164,8 +164,11 @@ FormView::FormView(TForm& form, TApplication& application, bool ownsTaskbarButto
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
     try {
+        highContrast_.emplace(SystemHighContrast);
+        background_ = GdiObject(::CreateSolidBrush(ResolveColor(ContentColor(CurrentLook(), form.Color))));
         // The skin draws the frame; without one, the system does.
         if (skin) frame_ = std::make_unique<SkinnedFrame>(window_, paintBuffer_);
+        if (frame_) frame_->SetHighContrast(highContrast_->On());
         // The system's modal dialog frame shows a caption icon only when it is
         // set on the window itself. The skinned frame, the taskbar and Alt+Tab
         // take the class's; under Wine each WM_SETICON converts both images for X again.
@@ -208,6 +211,16 @@ void FormView::Release()
 const skin::TdxSkinInfo* FormView::Skin() const
 {
     return skinController_ ? skin::CurrentSkinInfo(skinController_->SkinName) : nullptr;
+}
+
+Look FormView::CurrentLook() const { return {Skin(), highContrast_ && highContrast_->On()}; }
+
+void FormView::Restyle()
+{
+    background_ = GdiObject(::CreateSolidBrush(ResolveColor(ContentColor(CurrentLook(), form_.Color))));
+    if (frame_) frame_->SetHighContrast(highContrast_->On());
+    // The frame and every control at once, in the new colours.
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
@@ -371,11 +384,13 @@ void FormView::DrawLabel(const DRAWITEMSTRUCT& item)
     BufferedDc buffer(paintBuffer_, item.hDC, item.rcItem);
     const HDC dc = buffer.Dc();
     RECT area = item.rcItem;
-    GdiObject fill(label.Transparent ? nullptr : ::CreateSolidBrush(ResolveColor(label.Color)));
+    const LabelRole role = RoleOf(dynamic_cast<const TvantrelLinkLabel*>(&label) != nullptr, label.Transparent);
+    const LabelColors colors = LabelStyle(CurrentLook(), role, {label.Transparent, label.Color, label.Font().Color});
+    GdiObject fill(colors.transparent ? nullptr : ::CreateSolidBrush(ResolveColor(colors.fill)));
     ::FillRect(dc, &area, fill ? static_cast<HBRUSH>(fill.get()) : static_cast<HBRUSH>(background_.get()));
     HGDIOBJ previous = ::SelectObject(dc, view->font.get());
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ResolveColor(label.Font().Color));
+    ::SetTextColor(dc, ResolveColor(colors.text));
     const std::wstring text = WideText(label.Caption());
     UINT format = DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : 0);
     format |= label.Alignment == TAlignment::taCenter       ? DT_CENTER
@@ -407,13 +422,13 @@ LRESULT FormView::CustomDraw(const NMCUSTOMDRAW& draw)
     button.flags.focused = (draw.uItemState & CDIS_FOCUS) || ::GetFocus() == draw.hdr.hwndFrom;
     button.font = static_cast<HFONT>(view->font.get());
     button.text = WideText(view->control.Caption());
-    const skin::TdxSkinInfo* skin = Skin();
+    const Look look = CurrentLook();
     if (auto* radio = dynamic_cast<const TcxRadioButton*>(&view->control)) {
         button.checked = radio->Checked();
-        button.background = ResolveColor(ContentColor(skin, form_.Color));
-        PaintRadioButton(skin, paintBuffer_, button);
+        button.background = ResolveColor(ContentColor(look, form_.Color));
+        PaintRadioButton(look, paintBuffer_, button);
     } else {
-        PaintPushButton(skin, paintBuffer_, button);
+        PaintPushButton(look, paintBuffer_, button);
     }
     return CDRF_SKIPDEFAULT;
 }
@@ -469,6 +484,7 @@ LRESULT FormView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (!container) {
         if (ControlView* view = ViewOf(window)) container = dynamic_cast<TWinControl*>(&view->control);
     }
+    if (window == window_ && highContrast_ && highContrast_->Update(message, wParam)) Restyle();
     if (window == window_ && frame_) {
         if (const skin::TdxSkinInfo* skin = Skin()) {
             if (auto handled = frame_->Handle(*skin, message, wParam, lParam)) return *handled;

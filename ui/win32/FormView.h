@@ -4,6 +4,7 @@
 // every text), kept in step with the model through the controls' peers.
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Application.h"
@@ -67,6 +68,8 @@ private:
     void Focus(TControl* control);
     void Activated(WPARAM state);
     const skin::TdxSkinInfo* Skin() const;
+    Look CurrentLook() const;
+    void Restyle();
     void Paint(HWND window, TWinControl* container);
     void PaintPictures(TWinControl& container, HDC dc);
     void DrawLabel(const DRAWITEMSTRUCT& item);
@@ -82,6 +85,7 @@ private:
     OwnedIcon largeIcon_;
     OwnedIcon smallIcon_;
     HWND window_ = nullptr;
+    std::optional<HighContrast> highContrast_;   // read once the window exists
     GdiObject background_;
     PaintBuffer paintBuffer_;   // for the frame and every control: before the frame that uses it
     std::unique_ptr<SkinnedFrame> frame_;

@@ -59,6 +59,14 @@ COLORREF ResolveColor(TColor color)
     return IsSystemColor(color) ? ::GetSysColor(static_cast<int>(color & 0xFF)) : static_cast<COLORREF>(color);
 }
 
+bool SystemHighContrast()
+{
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof(contrast);
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 PaintBuffer::~PaintBuffer()
 {
     if (!dc_) return;
@@ -135,35 +143,36 @@ void FrameSolid(HDC dc, const RECT& rect, COLORREF color)
     FillSolid(dc, {rect.right - 1, rect.top, rect.right, rect.bottom}, color);
 }
 
-void PaintPushButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button)
+void PaintPushButton(const Look& look, PaintBuffer& buffer, const ButtonPaint& button)
 {
     BufferedDc buffered(buffer, button.dc, button.rect);
     const HDC dc = buffered.Dc();
-    const auto style = StyleOf(skin, Element::Button, StateOf(button.flags));
+    const State state = StateOf(button.flags);
+    const auto style = StyleOf(look, Element::Button, state);
     FillSolid(dc, button.rect, Fill(style));
     FrameSolid(dc, button.rect, Border(style));
     if (button.flags.focused && !button.flags.disabled) {
         RECT cue = button.rect;
         ::InflateRect(&cue, -2, -2);
-        FrameSolid(dc, cue, Border(StyleOf(skin, Element::FocusCue, State::Normal)));
+        FrameSolid(dc, cue, ResolveColor(FocusCueColor(look, Element::Button, state)));
     }
     DrawCaption(dc, button.font, button.text, button.rect, Text(style), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void PaintRadioButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button)
+void PaintRadioButton(const Look& look, PaintBuffer& buffer, const ButtonPaint& button)
 {
     BufferedDc buffered(buffer, button.dc, button.rect);
     const HDC dc = buffered.Dc();
     FillSolid(dc, button.rect, button.background);
     const State state = StateOf(button.flags);
-    const auto style = StyleOf(skin, Element::RadioButton, state);
+    const auto style = StyleOf(look, Element::RadioButton, state);
     const int height = button.rect.bottom - button.rect.top;
     const int diameter = std::min(13, height);
     const int top = button.rect.top + (height - diameter) / 2;
     const RECT circle = {button.rect.left, top, button.rect.left + diameter, top + diameter};
     Ellipse(dc, circle, Fill(style), Border(style));
     if (button.checked) {
-        const auto mark = StyleOf(skin, Element::RadioMark, state);
+        const auto mark = StyleOf(look, Element::RadioMark, state);
         RECT dot = circle;
         ::InflateRect(&dot, -3, -3);
         Ellipse(dc, dot, Fill(mark), Fill(mark));
@@ -183,7 +192,7 @@ void PaintRadioButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const 
         cue.bottom = cue.top + textHeight + 2;
         cue.top = std::max(cue.top, button.rect.top);
         cue.bottom = std::min(cue.bottom, button.rect.bottom);
-        FrameSolid(dc, cue, Border(StyleOf(skin, Element::FocusCue, State::Normal)));
+        FrameSolid(dc, cue, ResolveColor(FocusCueColor(look, Element::RadioButton, state)));
     }
 }
 
@@ -193,9 +202,10 @@ void PaintFrame(const skin::TdxSkinInfo& skin, PaintBuffer& buffer, HDC target, 
     const RECT window = {0, 0, layout.width, layout.height};
     BufferedDc buffered(buffer, target, window);
     const HDC dc = buffered.Dc();
+    const Look look = {&skin, frame.highContrast};
     const State windowState = frame.active ? State::Normal : State::Disabled;
-    const auto border = skin.Style(Element::FormFrame, windowState);
-    const auto caption = skin.Style(Element::FormCaption, windowState);
+    const auto border = StyleOf(look, Element::FormFrame, windowState);
+    const auto caption = StyleOf(look, Element::FormCaption, windowState);
     FillSolid(dc, window, Fill(border));
     FrameSolid(dc, window, Border(border));
     FillSolid(dc, ToRect(layout.caption), Fill(caption));
@@ -205,7 +215,7 @@ void PaintFrame(const skin::TdxSkinInfo& skin, PaintBuffer& buffer, HDC target, 
     }
     DrawCaption(dc, frame.font, frame.caption, ToRect(layout.text), Text(caption),
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    const auto close = skin.Style(Element::CloseButton, frame.closeState);
+    const auto close = StyleOf(look, Element::CloseButton, CloseBoxState(look, frame.active, frame.closeState));
     const RECT box = ToRect(layout.closeBox);
     FillSolid(dc, box, Fill(close));
     if (close.border != close.fill) FrameSolid(dc, box, Border(close));

@@ -1,6 +1,7 @@
 #pragma once
-// Drawing the window's parts in the skin, or in the flat style when there is
-// none: push buttons, radio buttons and the frame with its caption.
+// Drawing the window's parts in the skin, in the flat style when there is
+// none, or in the system's colours in high contrast: push buttons, radio
+// buttons and the frame with its caption.
 #include <string>
 
 // The component model first: the Windows headers define some of its names as macros.
@@ -10,6 +11,9 @@
 namespace pelvane::ui::win32 {
 
 COLORREF ResolveColor(TColor color);
+
+// Whether the user has a high-contrast theme on (SPI_GETHIGHCONTRAST).
+bool SystemHighContrast();
 
 // The bitmap that buffered painting draws into, kept for the window's life and
 // grown to the largest area asked for. A bitmap made at every paint costs
@@ -66,8 +70,8 @@ struct ButtonPaint {
     std::wstring text;
     COLORREF background = 0;   // what shows through around a radio button
 };
-void PaintPushButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button);
-void PaintRadioButton(const skin::TdxSkinInfo* skin, PaintBuffer& buffer, const ButtonPaint& button);
+void PaintPushButton(const Look& look, PaintBuffer& buffer, const ButtonPaint& button);
+void PaintRadioButton(const Look& look, PaintBuffer& buffer, const ButtonPaint& button);
 
 // The frame and caption of a skinned window, in window coordinates.
 struct FramePaint {
@@ -77,6 +81,7 @@ struct FramePaint {
     HICON icon = nullptr;
     HFONT font = nullptr;
     std::wstring caption;
+    bool highContrast = false;
 };
 void PaintFrame(const skin::TdxSkinInfo& skin, PaintBuffer& buffer, HDC dc, const FramePaint& frame);
 

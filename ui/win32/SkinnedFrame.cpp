@@ -117,6 +117,7 @@ void SkinnedFrame::Paint(const skin::TdxSkinInfo& skin)
     std::vector<wchar_t> text(static_cast<std::size_t>(::GetWindowTextLengthW(window_)) + 1);
     ::GetWindowTextW(window_, text.data(), static_cast<int>(text.size()));
     frame.caption = text.data();
+    frame.highContrast = highContrast_;
 
     const WindowDc dc(window_);
     if (!dc.Get()) return;

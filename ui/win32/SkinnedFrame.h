@@ -18,6 +18,8 @@ public:
     // A result when the frame handled the message; nothing when the window
     // procedure should go on with it.
     std::optional<LRESULT> Handle(const skin::TdxSkinInfo& skin, UINT message, WPARAM wParam, LPARAM lParam);
+    // Drawn in the system's colours from the next paint on.
+    void SetHighContrast(bool on) { highContrast_ = on; }
 
 private:
     void SetDwmAttributes() const;
@@ -38,6 +40,7 @@ private:
     bool closeHot_ = false;
     bool closePressed_ = false;
     bool tracking_ = false;
+    bool highContrast_ = false;
 };
 
 }  // namespace pelvane::ui::win32
