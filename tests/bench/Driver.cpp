@@ -275,7 +275,7 @@ int wmain(int argc, wchar_t** argv)
         bool writes;   // whether its "Apply" writes the icon and the value
     };
     const Program programs[] = {{"pelvane", argv[4], L"", L"TfrmPelvane", L"Small Arrow", true},
-                                {"floor", argv[5], L"", L"PelvaneFloor", nullptr, true},
+                                {"floor", argv[5], L"", L"PelvaneFloor", L"Small Arrow", true},
                                 {"plain", argv[5], L"plain", L"PelvaneFloor", nullptr, false}};
     constexpr int kPrograms = static_cast<int>(std::size(programs));
     try {

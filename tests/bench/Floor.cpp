@@ -4,6 +4,8 @@
 // work Pelvane's features need, in the least way that is as safe:
 // - before the window shows, it decodes the same four PNG pictures through
 //   GDI+ into premultiplied bitmaps, and draws them at each paint;
+// - it has one choice, "Small Arrow", that the benchmark clicks before "Apply"
+//   as it does Pelvane's;
 // - its "Apply" finds the all-users folder through the same shell calls, holds
 //   each level of the icon's folder below it (opened without following links,
 //   sharing no deletion, its owner checked; the icon's own folder gets its
@@ -383,6 +385,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 {
     switch (message) {
     case WM_CREATE:
+        // The choice "Apply" acts on, clicked before it as Pelvane's is: a
+        // process's first click costs more under Wine (it reads the mouse settings).
+        if (!plain) {
+            ::CreateWindowExW(0, L"BUTTON", L"Small Arrow", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 229,
+                              385, 116, 17, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        }
         ::CreateWindowExW(0, L"BUTTON", L"Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 50, 415, 437, 35,
                           window, reinterpret_cast<HMENU>(kApply), ::GetModuleHandleW(nullptr), nullptr);
         return 0;
