@@ -73,7 +73,7 @@ def main():
     text = "\n".join("| " + " | ".join(row) + " |" for row in table)
     note = (f"{len(rounds)} rounds of one run of each under Wine after a warm-up, one run of tools/bench on a shared "
             "machine; the exe is build/windows/Pelvane.exe without symbols. The floor does the work Pelvane's features "
-            "need in the least way as safe (pictures decoded through GDI+ and drawn, the icon written as safely as "
+            "need in the least way that is as safe (pictures decoded through GDI+ and drawn, the icon written as safely as "
             "Pelvane's against a standard user, the registry value, a task dialog with custom buttons and its "
             "callback); the plain floor (Floor.exe plain) does none of it.")
     figures_file.write_text(f"# Benchmark figures\n\n{note}\n\n{text}\n")
