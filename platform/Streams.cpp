@@ -67,7 +67,14 @@ public:
         for (const std::string* known : {&sid::Administrators, &sid::System, &sid::TrustedInstaller}) {
             if (owner == *known) return true;
         }
-        return owner == TokenOwner(level) || owner == BaseOwner(level);
+        // The base's owner before the token's: under Wine it owns every level
+        // (the prefix's user), so the token is never opened there. A base that
+        // cannot be read is an error only when the token's owner does not match.
+        const Status base = ReadBaseOwner();
+        if (base == err::Success && owner == *baseOwner_) return true;
+        if (owner == TokenOwner(level)) return true;
+        if (base != err::Success) RaiseCreateError(os_, level, base);
+        return false;
     }
 
 private:
@@ -84,25 +91,27 @@ private:
         }
         return *tokenOwner_;
     }
-    const std::string& BaseOwner(const std::string& level)
+    Status ReadBaseOwner()
     {
-        if (!baseOwner_) {
+        if (!baseStatus_) {
             Handle raw = 0;
             Status status = os_.CreateFile(base_, file::ReadControl, file::ShareRead | file::ShareWrite | file::ShareDelete,
                                            file::OpenExisting, file::FlagBackupSemantics, raw);
-            if (status != err::Success) RaiseCreateError(os_, level, status);
-            FileHandle folder(os_, raw);
-            std::string owner;
-            status = os_.GetSecurityInfo(folder.Get(), owner, nullptr);
-            if (status != err::Success) RaiseCreateError(os_, level, status);
-            baseOwner_ = owner;
+            if (status == err::Success) {
+                FileHandle folder(os_, raw);
+                std::string owner;
+                status = os_.GetSecurityInfo(folder.Get(), owner, nullptr);
+                if (status == err::Success) baseOwner_ = owner;
+            }
+            baseStatus_ = status;
         }
-        return *baseOwner_;
+        return *baseStatus_;
     }
 
     Os& os_;
     std::string base_;
     std::optional<std::string> tokenOwner_, baseOwner_;
+    std::optional<Status> baseStatus_;
 };
 
 constexpr std::uint32_t kShareAll = file::ShareRead | file::ShareWrite | file::ShareDelete;

@@ -141,7 +141,37 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
-Figures Measure(const std::wstring& exe, const wchar_t* arguments, const wchar_t* className, const wchar_t* radio)
+constexpr const wchar_t* kShellIconsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
+
+// Value "29" of the shell's icon overrides, or nothing.
+std::optional<std::wstring> OverlayValue()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellIconsKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    wchar_t text[1024] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    const LONG status = ::RegQueryValueExW(key, L"29", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+    return std::wstring(text);
+}
+
+void RemoveOverlayValue()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellIconsKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(key, L"29");
+        ::RegCloseKey(key);
+    }
+}
+
+// `icon`: where a program that writes the icon must leave value "29"
+// pointing once its question shows, or empty for one that writes nothing.
+Figures Measure(const std::wstring& exe, const wchar_t* arguments, const wchar_t* className, const wchar_t* radio,
+                const std::wstring& icon)
 {
     Figures figures;
     const double started = Now();
@@ -158,10 +188,13 @@ Figures Measure(const std::wstring& exe, const wchar_t* arguments, const wchar_t
         if (::SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED) Fail(std::wstring(L"cannot check ") + radio);
     }
     HWND apply = Child(main, L"Apply");
+    // A write that gave up early would look fast: each run must set the value anew.
+    if (!icon.empty()) RemoveOverlayValue();
     const double clicked = Now();
     Click(apply);
     if (!WaitForWindow(process.Id(), kDialogClass, main, 30000)) Fail(L"no question from " + exe);
     figures.applyMs = Now() - clicked;
+    if (!icon.empty() && OverlayValue() != icon) Fail(L"\"Apply\" of " + exe + L" did not point value 29 at " + icon);
 
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
@@ -182,12 +215,12 @@ public:
         }
         for (const auto& folder : folders_) existed_.push_back(::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES);
         iconBytes_ = pelvane::test::ReadWholeFile(icon_);
-        value_ = ReadValue();
+        value_ = OverlayValue();
     }
     ~AppliedState()
     {
         HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellIconsKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
             if (value_) {
                 ::RegSetValueExW(key, L"29", 0, REG_SZ, reinterpret_cast<const BYTE*>(value_->c_str()),
                                  static_cast<DWORD>((value_->size() + 1) * sizeof(wchar_t)));
@@ -213,24 +246,9 @@ public:
     AppliedState(const AppliedState&) = delete;
     AppliedState& operator=(const AppliedState&) = delete;
 
+    const std::wstring& Icon() const { return icon_; }
+
 private:
-    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Icons";
-
-    static std::optional<std::wstring> ReadValue()
-    {
-        HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        wchar_t text[1024] = {};
-        DWORD type = 0;
-        DWORD size = sizeof(text) - sizeof(wchar_t);
-        const LONG status = ::RegQueryValueExW(key, L"29", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-        ::RegCloseKey(key);
-        if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-        return std::wstring(text);
-    }
-
     std::vector<std::wstring> folders_;
     std::vector<bool> existed_;
     std::wstring icon_;
@@ -254,10 +272,11 @@ int wmain(int argc, wchar_t** argv)
         const wchar_t* arguments;
         const wchar_t* className;
         const wchar_t* radio;
+        bool writes;   // whether its "Apply" writes the icon and the value
     };
-    const Program programs[] = {{"pelvane", argv[4], L"", L"TfrmPelvane", L"Small Arrow"},
-                                {"floor", argv[5], L"", L"PelvaneFloor", nullptr},
-                                {"plain", argv[5], L"plain", L"PelvaneFloor", nullptr}};
+    const Program programs[] = {{"pelvane", argv[4], L"", L"TfrmPelvane", L"Small Arrow", true},
+                                {"floor", argv[5], L"", L"PelvaneFloor", L"Small Arrow", true},
+                                {"plain", argv[5], L"plain", L"PelvaneFloor", nullptr, false}};
     constexpr int kPrograms = static_cast<int>(std::size(programs));
     try {
         // Settings Wine keeps for one program change what it does for that
@@ -279,7 +298,8 @@ int wmain(int argc, wchar_t** argv)
             // Which one goes first turns from round to round, so a drift of the machine weighs on all.
             for (int turn = 0; turn < kPrograms; ++turn) {
                 const Program& program = programs[(turn + pair + warmups) % kPrograms];
-                const Figures figures = Measure(program.exe, program.arguments, program.className, program.radio);
+                const Figures figures = Measure(program.exe, program.arguments, program.className, program.radio,
+                                                program.writes ? state.Icon() : std::wstring());
                 ::Sleep(200);
                 if (pair < 0) continue;
                 std::fprintf(out, "%s\t%d\t%.2f\t%.2f\t%lu\n", program.name, pair, figures.startMs, figures.applyMs,

@@ -41,7 +41,7 @@ def main():
     for line in runs_file.read_text().splitlines():
         program, pair, start, apply, peak = line.split("\t")
         runs.setdefault(program, {})[int(pair)] = {"start": float(start), "apply": float(apply), "peak": int(peak)}
-    rounds = sorted(set(runs["pelvane"]) & set(runs["floor"]) & set(runs["plain"]))
+    rounds = sorted(set.intersection(*(set(runs.get(name, {})) for name in ("pelvane", "floor", "plain"))))
     if not rounds:
         raise SystemExit("no complete rounds")
 
@@ -60,21 +60,22 @@ def main():
         ratio = statistics.median(ratios)
         rows.append((label, f"{mine * scale:,.{digits}f} {unit}", f"{floor_median * scale:,.{digits}f} {unit}",
                      f"{ratio:.2f} × ({min(ratios):.2f} to {max(ratios):.2f})", f"≤ {GOALS[key]} ×",
-                     "met" if ratio <= GOALS[key] else "not met",
+                     "yes" if ratio <= GOALS[key] else "no",
                      f"{plain_median * scale:,.{digits}f} {unit}", f"{statistics.median(plain_ratios):.2f} ×"))
     outside = outside_resources(pelvane)
     floor_outside = outside_resources(floor)
     rows.append(("bytes outside resources", f"{outside:,}", f"{floor_outside:,}", "",
-                 f"≤ {OUTSIDE_GOAL:,}", "met" if outside <= OUTSIDE_GOAL else "not met", f"{floor_outside:,}", ""))
+                 f"≤ {OUTSIDE_GOAL:,}", "yes" if outside <= OUTSIDE_GOAL else "no", f"{floor_outside:,}", ""))
 
-    header = ("Figure", "Pelvane.exe (median)", "floor (median)", "paired ratio, median (range)", "goal", "",
+    header = ("Figure", "Pelvane.exe (median)", "floor (median)", "paired ratio, median (range)", "goal", "goal met",
               "plain floor (median)", "ratio to the plain floor")
     table = [header, ("---",) * len(header)] + rows
     text = "\n".join("| " + " | ".join(row) + " |" for row in table)
     note = (f"{len(rounds)} rounds of one run of each under Wine after a warm-up, one run of tools/bench on a shared "
             "machine; the exe is build/windows/Pelvane.exe without symbols. The floor does the work Pelvane's features "
-            "need (pictures decoded through GDI+ and drawn, the durable icon write, the registry value, a task dialog "
-            "with custom buttons and its callback); the plain floor (Floor.exe plain) does none of it.")
+            "need in the least way that is as safe (pictures decoded through GDI+ and drawn, the icon written as safely as "
+            "Pelvane's against a standard user, the registry value, a task dialog with custom buttons and its "
+            "callback); the plain floor (Floor.exe plain) does none of it.")
     figures_file.write_text(f"# Benchmark figures\n\n{note}\n\n{text}\n")
     print(text)
     print(f"\n{note}\nWritten to {figures_file}")

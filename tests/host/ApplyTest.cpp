@@ -363,17 +363,19 @@ TEST_F(Apply, FolderOwnersThatAreTrusted)
         const char* name;
         std::string folderOwner, appDataOwner, tokenOwner;
         bool accepted;
+        bool opensToken;   // only when neither the system's accounts nor the all-users folder's owner match
     } cases[] = {
-        {"Administrators", platform::sid::Administrators, platform::sid::System, platform::sid::Administrators, true},
-        {"SYSTEM", platform::sid::System, platform::sid::System, platform::sid::Administrators, true},
-        {"TrustedInstaller", platform::sid::TrustedInstaller, platform::sid::System, platform::sid::Administrators, true},
-        {"the token's owner", "S-1-5-21-7-7-7-500", platform::sid::System, "S-1-5-21-7-7-7-500", true},
-        {"the all-users folder's owner (Wine)", wineUser, wineUser, "S-1-5-21-0-0-0-513", true},
-        {"an ordinary user", wineUser, platform::sid::System, platform::sid::Administrators, false},
+        {"Administrators", platform::sid::Administrators, platform::sid::System, platform::sid::Administrators, true, false},
+        {"SYSTEM", platform::sid::System, platform::sid::System, platform::sid::Administrators, true, false},
+        {"TrustedInstaller", platform::sid::TrustedInstaller, platform::sid::System, platform::sid::Administrators, true, false},
+        {"the token's owner", "S-1-5-21-7-7-7-500", platform::sid::System, "S-1-5-21-7-7-7-500", true, true},
+        {"the all-users folder's owner (Wine)", wineUser, wineUser, "S-1-5-21-0-0-0-513", true, false},
+        {"an ordinary user", wineUser, platform::sid::System, platform::sid::Administrators, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         os.messageBoxes.clear();
+        os.events.clear();
         os.AddFolder(kIconFolder);
         os.SetOwner(kVendorFolder, c.folderOwner);
         os.SetOwner(kIconFolder, c.folderOwner);
@@ -384,6 +386,7 @@ TEST_F(Apply, FolderOwnersThatAreTrusted)
         ClickApply();
         EXPECT_EQ(os.messageBoxes.empty(), c.accepted) << (os.messageBoxes.empty() ? "" : os.messageBoxes[0].text);
         EXPECT_EQ(os.FileBytes(kIconFile) != nullptr, c.accepted);
+        EXPECT_EQ(std::ranges::count(os.events, std::string("OpenProcessToken 8")) != 0, c.opensToken);
         os.DeleteFile(kIconFile);
     }
 }
