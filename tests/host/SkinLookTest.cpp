@@ -2,6 +2,7 @@
 // with and without a skin, and the parts of the skinned frame.
 #include <gtest/gtest.h>
 
+#include "tests/host/Printers.h"
 #include "ui/SkinLook.h"
 
 namespace pelvane::test {
