@@ -276,6 +276,12 @@ HWND App::Focused() const
     return info.hwndFocus;
 }
 
+HWND App::WaitForFocus(HWND expected, DWORD milliseconds) const
+{
+    WaitUntil([&] { return Focused() == expected; }, milliseconds);
+    return Focused();
+}
+
 HMODULE ProbeLibrary()
 {
     static const HMODULE probe = [] {

@@ -48,6 +48,8 @@ public:
     Control Find(const std::wstring& text) const;
     std::optional<Control> FindIf(const std::wstring& text) const;
     HWND Focused() const;
+    // The focused window once it is `expected`, or at the deadline whichever it is.
+    HWND WaitForFocus(HWND expected, DWORD milliseconds = kPatience) const;
 
     // The font of every window of Pelvane, read inside its process.
     struct Font {

@@ -85,7 +85,7 @@ TEST_F(Lifecycle, ARenamedExecutableCaptionsItsErrorBoxesWithItsNameAndItsWindow
         App app(L"", renamed);
         ASSERT_TRUE(app.Window());
         EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
-        app.Click(app.Find(L"No Arrow").window);
+        ASSERT_TRUE(app.Choose(app.Find(L"No Arrow").window));
         app.Click(app.Find(L"Apply").window);
         HWND box = app.WaitForDialog(L"My");
         EXPECT_TRUE(box) << "no error box captioned \"My\"";
@@ -187,7 +187,7 @@ TEST_F(Lifecycle, ARunWritesNothingToTheTemporaryFolder)
     {
         App app;
         ASSERT_TRUE(app.Window());
-        app.Click(app.Find(L"Small Arrow").window);
+        ASSERT_TRUE(app.Choose(app.Find(L"Small Arrow").window));
         ApplyAndDecline(app);
     }
     {

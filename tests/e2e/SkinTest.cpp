@@ -375,12 +375,12 @@ TEST_F(Focus, ComesBackToTheControlThatHadItWhenTheWindowIsActivatedAgain)
     OtherWindow other;
     for (HWND expected : {apply, cancel}) {
         if (expected == cancel) app.Key(VK_TAB);
-        ASSERT_EQ(app.Focused(), expected);
+        ASSERT_EQ(app.WaitForFocus(expected), expected);
         other.Activate();
         ASSERT_EQ(::GetForegroundWindow(), other.Window());
         ::SetForegroundWindow(app.Window());
-        ::Sleep(300);
-        EXPECT_EQ(app.Focused(), expected);
+        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == app.Window(); }));
+        EXPECT_EQ(app.WaitForFocus(expected), expected);
         ParkPointer(app);
         EXPECT_GE(ScreenImage::Capture().Count(ScreenRectOf(expected), kAccent), 20) << "and it is marked";
     }
@@ -396,7 +396,7 @@ TEST_F(Focus, AfterAnErrorBoxFocusIsBackOnApplyAndEnterActsOnlyOnAFocusedButton)
     App app;
     ASSERT_TRUE(app.Window());
     const HWND apply = app.Find(L"Apply").window;
-    app.Click(app.Find(L"No Arrow").window);
+    ASSERT_TRUE(app.Choose(app.Find(L"No Arrow").window));
     app.Click(apply);
     HWND box = app.WaitForDialog(L"Pelvane");
     ASSERT_TRUE(box);
@@ -404,7 +404,7 @@ TEST_F(Focus, AfterAnErrorBoxFocusIsBackOnApplyAndEnterActsOnlyOnAFocusedButton)
         if (control.className == L"Button") app.Click(control.window);
     }
     ASSERT_TRUE(App::WaitUntilGone(box));
-    EXPECT_EQ(app.Focused(), apply) << "not the window itself";
+    EXPECT_EQ(app.WaitForFocus(apply), apply) << "not the window itself";
 
     // With the focus on the window itself, Enter presses nothing.
     const DWORD own = ::GetCurrentThreadId();
