@@ -103,6 +103,11 @@ add_test(NAME e2e.logoff-yes COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/logoff-yes $<
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.logoff-yes PROPERTIES LABELS "wine" RUN_SERIAL TRUE DEPENDS "e2e.win32;e2e.german" TIMEOUT 300
     ENVIRONMENT "${PELVANE_E2E_ENVIRONMENT}")
+# The pictures of one run only: build/screenshots/e2e, where the driver saves them, is emptied first.
+get_filename_component(pelvane_screenshots ${CMAKE_BINARY_DIR}/../screenshots/e2e ABSOLUTE)
+add_test(NAME e2e.screenshots COMMAND ${CMAKE_COMMAND} -E rm -rf ${pelvane_screenshots})
+set_tests_properties(e2e.screenshots PROPERTIES LABELS "wine" FIXTURES_SETUP e2e-screenshots)
+set_tests_properties(e2e.win32 e2e.german e2e.logoff-yes PROPERTIES FIXTURES_REQUIRED e2e-screenshots)
 # A log-off in the prefix ends the driver with exit code 0: a run passes only
 # when GoogleTest itself says so at its end.
 set_tests_properties(conformance.win32 e2e.win32 e2e.german PROPERTIES

@@ -33,7 +33,7 @@ protected:
             ADD_FAILURE() << "no window";
             return {};
         }
-        app.Click(app.Find(radio).window);
+        if (!app.Choose(app.Find(radio).window)) return {};
         app.Click(app.Find(L"Apply").window);
         HWND box = app.WaitForDialog(L"Pelvane");
         if (!box) {
@@ -64,7 +64,7 @@ protected:
     {
         App app;
         ASSERT_TRUE(app.Window());
-        app.Click(app.Find(radio).window);
+        ASSERT_TRUE(app.Choose(app.Find(radio).window));
         ApplyAndDecline(app);
     }
 };
@@ -253,18 +253,17 @@ TEST_F(Apply, ARenameLoopCannotMoveAHeldLevel)
             ADD_FAILURE() << "no window";
             break;
         }
-        app.Click(app.Find(L"No Arrow").window);
+        if (!app.Choose(app.Find(L"No Arrow").window)) break;
         app.Click(app.Find(L"Apply").window);
         HWND question = nullptr, box = nullptr;
-        for (int wait = 0; wait < 50 && !question && !box; ++wait) {
-            question = app.WaitForDialog(L"Confirmation", 100);
-            if (!question) box = app.WaitForDialog(L"Pelvane", 100);
-        }
+        WaitUntil([&] {
+            question = app.WaitForDialog(L"Confirmation", 0);
+            if (!question) box = app.WaitForDialog(L"Pelvane", 0);
+            return question || box;
+        });
         if (question) {
             ++done;
-            for (const Control& control : app.DialogControls(question)) {
-                if (control.text == L"No") app.Click(control.window);
-            }
+            EXPECT_TRUE(app.Answer(question, L"No"));
             EXPECT_TRUE(app.WaitForExit());
             AddressesAfter(1);
             ClearRecordedAddresses();

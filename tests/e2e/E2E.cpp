@@ -26,11 +26,7 @@ bool RunProbe(const App& app, const char* hook, const wchar_t* message, const wc
     ::DeleteFileW(file);
     HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, ::GetWindowThreadProcessId(app.Window(), nullptr));
     ::PostMessageW(app.Window(), ::RegisterWindowMessageW(message), 0, 0);
-    bool made = false;
-    for (int i = 0; i < 100 && !made; ++i) {
-        ::Sleep(50);
-        made = ::GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
-    }
+    const bool made = WaitUntil([file] { return ::GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES; });
     if (installed) ::UnhookWindowsHookEx(installed);
     if (!made) ADD_FAILURE() << hook << " did not answer";
     return made;
@@ -69,7 +65,7 @@ public:
 
 std::vector<std::string> AddressesAfter(std::size_t count)
 {
-    for (int i = 0; i < 100 && RecordedAddresses().size() < count; ++i) ::Sleep(100);
+    WaitUntil([count] { return RecordedAddresses().size() >= count; });
     ::Sleep(300);   // and no more than that
     return RecordedAddresses();
 }

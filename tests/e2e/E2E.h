@@ -56,9 +56,7 @@ protected:
         app.Click(app.Find(L"Apply").window);
         HWND question = app.WaitForDialog(L"Confirmation");
         ASSERT_TRUE(question) << "no log-off question";
-        for (const Control& control : app.DialogControls(question)) {
-            if (control.text == L"No") app.Click(control.window);
-        }
+        ASSERT_TRUE(app.Answer(question, L"No"));
         ASSERT_TRUE(app.WaitForExit());
         EXPECT_EQ(app.ExitCode(), 0u);
         AddressesAfter(1);   // the donation page is recorded now, not during the next test

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include <wincodec.h>
 
@@ -74,7 +77,103 @@ void SendKey(WORD key, bool up)
     ::SendInput(1, &input, sizeof(input));
 }
 
+// Whether the window's thread takes a message within the time: it is not
+// busy in a handler or its start.
+bool Answers(HWND window, DWORD milliseconds = 1000)
+{
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+}
+
+std::string Quoted(const std::wstring& text)
+{
+    std::string out = "\"";
+    for (wchar_t c : text) {
+        if (c == L'\r') out += "\\r";
+        else if (c == L'\n') out += "\\n";
+        else out += Narrow(std::wstring(1, c));
+    }
+    return out + "\"";
+}
+
+// Stops the case: a control it needs is not there, so whatever it would check next fails for that alone.
+[[noreturn]] void Missing(const std::wstring& text, const std::vector<Control>& controls, const char* where)
+{
+    std::string found;
+    for (const Control& control : controls) {
+        if (!control.text.empty()) found += (found.empty() ? "" : ", ") + Quoted(control.text);
+    }
+    ADD_FAILURE() << "no control " << where << " reads " << Quoted(text) << "; the texts there: "
+                  << (found.empty() ? "none" : found);
+    throw std::runtime_error("stopped: no control reads " + Quoted(text));
+}
+
+// Why a mouse event at `point` would not reach `target` now, or nothing when it
+// would: the target and its parents shown and enabled, nothing else at that
+// point, its thread taking messages, and with `front` its window in front.
+std::string NotReady(HWND target, POINT point, bool front)
+{
+    if (!::IsWindow(target)) return "the window is gone";
+    if (!::IsWindowVisible(target)) return "not shown";
+    const HWND desktop = ::GetDesktopWindow();
+    for (HWND window = target; window && window != desktop; window = ::GetAncestor(window, GA_PARENT)) {
+        if (!::IsWindowEnabled(window)) return window == target ? "disabled" : "in a disabled window";
+    }
+    const HWND root = ::GetAncestor(target, GA_ROOT);
+    if (front && ::GetForegroundWindow() != root) return "its window is not in front";
+    const HWND at = ::WindowFromPoint(point);
+    if (at != target && !::IsChild(target, at)) return "another window is at " + std::to_string(point.x) + "," + std::to_string(point.y);
+    if (!Answers(target)) return "its thread does not answer";
+    return {};
+}
+
+// Waits until a mouse event at the point `where` gives reaches `target`; fails the case when it never does.
+bool WaitUntilReady(HWND target, const std::function<POINT()>& where, bool front)
+{
+    std::string reason;
+    ULONGLONG asked = 0;
+    const bool ready = WaitUntil([&] {
+        const HWND root = ::GetAncestor(target, GA_ROOT);
+        if (front && root && ::GetForegroundWindow() != root && ::GetTickCount64() - asked >= 500) {
+            ::SetForegroundWindow(root);
+            asked = ::GetTickCount64();
+        }
+        reason = NotReady(target, where(), front);
+        return reason.empty();
+    });
+    if (!ready) ADD_FAILURE() << "mouse input to " << Quoted(WindowText(target)) << " cannot reach it: " << reason;
+    return ready;
+}
+
+POINT Centre(HWND window)
+{
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// After mouse input: the pointer is there (to the pixel the absolute
+// coordinates round to), then a pause for the painting the pixel checks look at.
+void Settle(POINT screen)
+{
+    WaitUntil([screen] {
+        POINT at = {};
+        return ::GetCursorPos(&at) && std::abs(at.x - screen.x) <= 1 && std::abs(at.y - screen.y) <= 1;
+    }, 5000);
+    ::Sleep(300);
+}
+
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& state, DWORD milliseconds)
+{
+    const ULONGLONG end = ::GetTickCount64() + milliseconds;
+    for (;;) {
+        if (state()) return true;
+        if (::GetTickCount64() >= end) return false;
+        ::Sleep(20);
+    }
+}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -121,15 +220,18 @@ App::App(const std::wstring& arguments, const std::wstring& exe, bool withWindow
         beforeStart(info_.dwThreadId);
         ::ResumeThread(info_.hThread);
     }
-    ::WaitForInputIdle(info_.hProcess, 10000);
+    ::WaitForInputIdle(info_.hProcess, kPatience);
     const std::wstring className = L"TfrmPelvane";
-    for (int i = 0; withWindow && i < 200 && !window_; ++i) {
-        FindArgs args{info_.dwProcessId, nullptr, nullptr, &className, nullptr};
-        ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
-        window_ = args.found;
-        if (!window_) ::Sleep(50);
+    if (withWindow) {
+        WaitUntil([&] {
+            FindArgs args{info_.dwProcessId, nullptr, nullptr, &className, nullptr};
+            ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
+            window_ = args.found;
+            return window_ || ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
+        });
     }
-    if (window_) ::SetForegroundWindow(window_);
+    // Shown, and its thread past the start: in its message loop.
+    if (window_ && Answers(window_, kPatience)) ::SetForegroundWindow(window_);
 }
 
 App::~App()
@@ -162,8 +264,8 @@ std::optional<Control> App::FindIf(const std::wstring& text) const
 Control App::Find(const std::wstring& text) const
 {
     auto control = FindIf(text);
-    if (!control) ADD_FAILURE() << "no control reads \"" << Narrow(text) << "\"";
-    return control.value_or(Control{});
+    if (!control) Missing(text, Controls(), "of the window");
+    return *control;
 }
 
 HWND App::Focused() const
@@ -172,6 +274,12 @@ HWND App::Focused() const
     info.cbSize = sizeof(info);
     ::GetGUIThreadInfo(info_.dwThreadId, &info);
     return info.hwndFocus;
+}
+
+HWND App::WaitForFocus(HWND expected, DWORD milliseconds) const
+{
+    WaitUntil([&] { return Focused() == expected; }, milliseconds);
+    return Focused();
 }
 
 HMODULE ProbeLibrary()
@@ -199,10 +307,10 @@ std::map<HWND, App::Font> App::Fonts() const
     HHOOK installed = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, info_.dwThreadId);
     ::PostMessageW(window_, ::RegisterWindowMessageW(L"PelvaneFontProbe"), 0, 0);
     std::ifstream in;
-    for (int i = 0; i < 100 && !in.is_open(); ++i) {
-        ::Sleep(50);
+    WaitUntil([&in] {
         if (::GetFileAttributesW(L"C:\\pelvane-fonts.txt") != INVALID_FILE_ATTRIBUTES) in.open("C:\\pelvane-fonts.txt");
-    }
+        return in.is_open();
+    });
     if (installed) ::UnhookWindowsHookEx(installed);
     if (!in.is_open()) {
         ADD_FAILURE() << "the font probe did not answer";
@@ -237,14 +345,6 @@ std::map<HWND, App::Font> App::Fonts() const
     return fonts;
 }
 
-void App::Click(HWND window) const
-{
-    RECT rect;
-    ::GetWindowRect(window, &rect);
-    ::SetForegroundWindow(::GetAncestor(window, GA_ROOT));
-    ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-}
-
 namespace {
 
 // A mouse event at a screen position: the position travels with the event
@@ -263,44 +363,79 @@ INPUT MouseInput(POINT screen, DWORD buttons)
 
 }  // namespace
 
-void App::ClickAt(POINT screen) const
+namespace {
+
+// A click at the window's centre once it can take it; whether it could.
+void SendClick(POINT screen)
 {
     INPUT inputs[3] = {MouseInput(screen, 0), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
                        MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     ::SendInput(3, inputs, sizeof(INPUT));
-    ::Sleep(300);
+    Settle(screen);
+}
+
+bool ClickCentre(HWND window)
+{
+    if (!WaitUntilReady(window, [window] { return Centre(window); }, true)) return false;
+    SendClick(Centre(window));
+    return true;
+}
+
+}  // namespace
+
+void App::Click(HWND window) const { ClickCentre(window); }
+
+void App::ClickRegardless(HWND window) const { SendClick(Centre(window)); }
+
+
+void App::ClickAt(POINT screen) const
+{
+    if (!WaitUntilReady(::WindowFromPoint(screen), [screen] { return screen; }, true)) return;
+    SendClick(screen);
 }
 
 void App::DoubleClickAt(POINT screen) const
 {
+    if (!WaitUntilReady(::WindowFromPoint(screen), [screen] { return screen; }, true)) return;
     INPUT inputs[5] = {MouseInput(screen, 0), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
                        MouseInput(screen, MOUSEEVENTF_LEFTUP), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
                        MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     ::SendInput(5, inputs, sizeof(INPUT));
-    ::Sleep(300);
+    Settle(screen);
 }
 
 void App::MouseTo(POINT screen) const
 {
     INPUT input = MouseInput(screen, 0);
     ::SendInput(1, &input, sizeof(INPUT));
-    ::Sleep(300);
+    Settle(screen);
 }
 
 void App::MouseButton(POINT screen, bool down, bool right) const
 {
     const DWORD button = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
                                : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    // A press or release may be half of a drag: no window is brought to the front for it.
+    if (!WaitUntilReady(::WindowFromPoint(screen), [screen] { return screen; }, false)) return;
     INPUT input = MouseInput(screen, button);
     ::SendInput(1, &input, sizeof(INPUT));
-    ::Sleep(300);
+    Settle(screen);
 }
 
 void App::Key(WORD key, bool shift, bool alt) const
 {
+    // Keys go to the foreground window: Pelvane's active one, once its thread takes messages.
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
-    if (::GetGUIThreadInfo(info_.dwThreadId, &info) && info.hwndActive) ::SetForegroundWindow(info.hwndActive);
+    if (::GetGUIThreadInfo(info_.dwThreadId, &info) && info.hwndActive) {
+        const HWND active = info.hwndActive;
+        if (!WaitUntil([active] {
+                if (::GetForegroundWindow() != active) ::SetForegroundWindow(active);
+                return ::GetForegroundWindow() == active && Answers(active);
+            })) {
+            ADD_FAILURE() << "keys cannot reach " << Quoted(WindowText(active)) << ": it does not come to the front";
+        }
+    }
     if (shift) SendKey(VK_SHIFT, false);
     if (alt) SendKey(VK_MENU, false);
     SendKey(key, false);
@@ -312,27 +447,32 @@ void App::Key(WORD key, bool shift, bool alt) const
 
 HWND App::WaitForDialog(const std::wstring& caption, DWORD milliseconds) const
 {
-    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+    HWND found = nullptr;
+    WaitUntil([&] {
         FindArgs args{info_.dwProcessId, window_, &caption, nullptr, nullptr};
         ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
-        if (args.found) {
-            ::Sleep(200);   // let it finish showing
-            return args.found;
-        }
-        ::Sleep(50);
-    }
-    return nullptr;
+        return (found = args.found) != nullptr;
+    }, milliseconds);
+    if (!found) return nullptr;
+    // Done showing: the active window of its thread, which takes messages again.
+    const DWORD thread = ::GetWindowThreadProcessId(found, nullptr);
+    WaitUntil([found, thread] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        return !::IsWindow(found) || (::GetGUIThreadInfo(thread, &info) && info.hwndActive == found && Answers(found));
+    });
+    return found;
 }
 
 HWND App::WaitForClass(const std::wstring& className, DWORD milliseconds) const
 {
-    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+    HWND found = nullptr;
+    WaitUntil([&] {
         FindArgs args{info_.dwProcessId, window_, nullptr, &className, nullptr};
         ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&args));
-        if (args.found) return args.found;
-        ::Sleep(50);
-    }
-    return nullptr;
+        return (found = args.found) != nullptr;
+    }, milliseconds);
+    return found;
 }
 
 std::vector<Control> App::DialogControls(HWND dialog) const
@@ -344,9 +484,44 @@ std::vector<Control> App::DialogControls(HWND dialog) const
 
 bool App::WaitUntilGone(HWND window, DWORD milliseconds)
 {
-    for (DWORD waited = 0; waited <= milliseconds && ::IsWindow(window); waited += 50) ::Sleep(50);
-    ::Sleep(500);   // its owner is enabled and activated again meanwhile
-    return !::IsWindow(window);
+    const HWND owner = ::GetWindow(window, GW_OWNER);
+    if (!WaitUntil([window] { return !::IsWindow(window); }, milliseconds)) return false;
+    if (owner && ::IsWindowVisible(owner)) {
+        const DWORD thread = ::GetWindowThreadProcessId(owner, nullptr);
+        WaitUntil([owner, thread] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            return !::IsWindow(owner) || (::IsWindowEnabled(owner) && ::GetGUIThreadInfo(thread, &info) &&
+                                          info.hwndActive == owner && Answers(owner));
+        }, 5000);
+    }
+    return true;
+}
+
+bool App::Choose(HWND radio) const
+{
+    // A click may come before the window takes input; another one does no harm.
+    for (ULONGLONG end = ::GetTickCount64() + kPatience; ::GetTickCount64() < end;) {
+        if (!ClickCentre(radio)) return false;
+        if (WaitUntil([radio] { return ::SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000)) return true;
+    }
+    ADD_FAILURE() << Quoted(WindowText(radio)) << " shows no check";
+    return false;
+}
+
+bool App::Answer(HWND dialog, const std::wstring& button) const
+{
+    const std::vector<Control> controls = DialogControls(dialog);
+    const auto it = std::find_if(controls.begin(), controls.end(),
+                                 [&](const Control& c) { return c.className == L"Button" && c.text == button; });
+    if (it == controls.end()) Missing(button, controls, ("of the dialog " + Quoted(WindowText(dialog))).c_str());
+    // Clicked again only while the dialog is still there a while later.
+    for (ULONGLONG end = ::GetTickCount64() + kPatience; ::GetTickCount64() < end;) {
+        if (!ClickCentre(it->window)) return false;
+        if (WaitUntil([dialog] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000)) return true;
+    }
+    ADD_FAILURE() << "the dialog " << Quoted(WindowText(dialog)) << " stays after " << Quoted(button);
+    return false;
 }
 
 bool App::WaitForExit(DWORD milliseconds) const

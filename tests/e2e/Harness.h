@@ -24,6 +24,12 @@ struct Control {
 
 std::string Narrow(const std::wstring& text);
 
+// How long a wait for a state may take before the case gives up: long enough
+// for a loaded machine, where a window can take seconds to answer.
+inline constexpr DWORD kPatience = 30000;
+// Polls `state` until it holds; whether it did within `milliseconds`.
+bool WaitUntil(const std::function<bool()>& state, DWORD milliseconds = kPatience);
+
 // One run of Pelvane.exe; ended at the latest when the object goes.
 class App {
 public:
@@ -38,9 +44,12 @@ public:
     HWND Window() const { return window_; }
     DWORD ProcessId() const { return info_.dwProcessId; }
     std::vector<Control> Controls() const;
-    Control Find(const std::wstring& text) const;   // by its text; fails the test when missing
+    // By its text; when none reads so, the case stops, naming the text and the texts there are.
+    Control Find(const std::wstring& text) const;
     std::optional<Control> FindIf(const std::wstring& text) const;
     HWND Focused() const;
+    // The focused window once it is `expected`, or at the deadline whichever it is.
+    HWND WaitForFocus(HWND expected, DWORD milliseconds = kPatience) const;
 
     // The font of every window of Pelvane, read inside its process.
     struct Font {
@@ -54,20 +63,31 @@ public:
     };
     std::map<HWND, Font> Fonts() const;
 
+    // Mouse input waits until its target can take it: shown, enabled, in front, not covered at that
+    // point, its thread taking messages. A case that needs an effect waits for that state itself.
     void Click(HWND window) const;                         // a real mouse click at its centre
+    // The same click without waiting: for a target that must refuse it (a disabled window's control).
+    void ClickRegardless(HWND window) const;
     void ClickAt(POINT screen) const;
     void DoubleClickAt(POINT screen) const;                // two clicks in one go: a double click
     void MouseTo(POINT screen) const;                      // moves the pointer there, no button
     void MouseButton(POINT screen, bool down, bool right = false) const;   // one press or release there
     void Key(WORD key, bool shift = false, bool alt = false) const;   // a real key press to the focused window
 
-    // A modal window of the process other than the main one, by caption.
-    HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
+    // A modal window of the process other than the main one, by caption, once it is active.
+    HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = kPatience) const;
     std::vector<Control> DialogControls(HWND dialog) const;
     // A visible top-level window of the process by its class ("#32768": a popup menu).
-    HWND WaitForClass(const std::wstring& className, DWORD milliseconds = 3000) const;
-    bool WaitForExit(DWORD milliseconds = 10000) const;
-    static bool WaitUntilGone(HWND window, DWORD milliseconds = 5000);
+    HWND WaitForClass(const std::wstring& className, DWORD milliseconds = kPatience) const;
+    bool WaitForExit(DWORD milliseconds = kPatience) const;
+    // Gone, and its owner (if it has one) enabled and active again.
+    static bool WaitUntilGone(HWND window, DWORD milliseconds = kPatience);
+
+    // A radio button clicked until it shows its check; whether it does.
+    bool Choose(HWND radio) const;
+    // The dialog's button of that text clicked until the dialog is gone; whether it went.
+    // Without such a button the case stops, naming the texts the dialog has.
+    bool Answer(HWND dialog, const std::wstring& button) const;
     DWORD ExitCode() const;
 
 private:

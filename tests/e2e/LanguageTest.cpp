@@ -52,9 +52,7 @@ TEST_F(German, LocaleGivesTheGermanWindowInTahomaAndTheGermanQuestion)
     EXPECT_TRUE(has(L"Nein"));
     EXPECT_TRUE(has(L"Damit die Änderungen sichtbar werden müssen Sie sich abmelden. Wollen Sie den aktuellen Benutzer "
                     L"jetzt abmelden?"));
-    for (const Control& control : app.DialogControls(question)) {
-        if (control.text == L"Nein") app.Click(control.window);
-    }
+    EXPECT_TRUE(app.Answer(question, L"Nein"));
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
 }

@@ -157,7 +157,7 @@ TEST_F(Layout, AClickOnAPreviewChangesNoCheck)
         previews.push_back(centre);
     }
     for (HWND checked : radios) {
-        app.Click(checked);
+        ASSERT_TRUE(app.Choose(checked));
         for (const POINT& preview : previews) {
             app.ClickAt(preview);
             ::Sleep(100);
@@ -200,18 +200,18 @@ TEST_F(Layout, TabVisitsApplyCancelAndTheCheckedRadioOnlyAndArrowsWalkThePanel)
     const HWND forwards[] = {cancel, arrow, apply};
     for (HWND next : forwards) {
         app.Key(VK_TAB);
-        EXPECT_EQ(app.Focused(), next);
+        EXPECT_EQ(app.WaitForFocus(next), next);
     }
     app.Key(VK_TAB, true);
-    EXPECT_EQ(app.Focused(), arrow) << "Shift+Tab goes back";
+    EXPECT_EQ(app.WaitForFocus(arrow), arrow) << "Shift+Tab goes back";
     app.Key(VK_RIGHT);
-    EXPECT_EQ(app.Focused(), noArrow) << "the panel's tab order, not the screen's";
+    EXPECT_EQ(app.WaitForFocus(noArrow), noArrow) << "the panel's tab order, not the screen's";
     app.Key(VK_DOWN);
-    EXPECT_EQ(app.Focused(), smallArrow);
+    EXPECT_EQ(app.WaitForFocus(smallArrow), smallArrow);
     EXPECT_EQ(::SendMessageW(smallArrow, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(::SendMessageW(arrow, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     app.Key(VK_RIGHT);
-    EXPECT_EQ(app.Focused(), arrow) << "wraps around";
+    EXPECT_EQ(app.WaitForFocus(arrow), arrow) << "wraps around";
     app.Click(cancel);
     EXPECT_TRUE(app.WaitForExit());
 }
@@ -242,12 +242,13 @@ TEST_F(Layout, TabFromCancelLandsOnTheCheckedSmallArrow)
 {
     App app;
     ASSERT_TRUE(app.Window());
-    app.Click(app.Find(L"Small Arrow").window);
+    ASSERT_TRUE(app.Choose(app.Find(L"Small Arrow").window));
     app.Key(VK_TAB);   // Small Arrow -> Apply
+    ASSERT_EQ(app.WaitForFocus(app.Find(L"Apply").window), app.Find(L"Apply").window);
     app.Key(VK_TAB);   // -> Cancel
-    EXPECT_EQ(app.Focused(), app.Find(L"Cancel").window);
+    EXPECT_EQ(app.WaitForFocus(app.Find(L"Cancel").window), app.Find(L"Cancel").window);
     app.Key(VK_TAB);
-    EXPECT_EQ(app.Focused(), app.Find(L"Small Arrow").window);
+    EXPECT_EQ(app.WaitForFocus(app.Find(L"Small Arrow").window), app.Find(L"Small Arrow").window);
     EXPECT_FALSE(::GetWindowLongPtrW(app.Find(L"Arrow").window, GWL_STYLE) & WS_TABSTOP);
 }
 

@@ -89,7 +89,7 @@ TEST_F(Lifecycle, ARenamedExecutableCaptionsItsErrorBoxesWithItsNameAndItsWindow
         App app(L"", renamed);
         ASSERT_TRUE(app.Window());
         EXPECT_EQ(WindowText(app.Window()), L"Pelvane");
-        app.Click(app.Find(L"No Arrow").window);
+        ASSERT_TRUE(app.Choose(app.Find(L"No Arrow").window));
         app.Click(app.Find(L"Apply").window);
         HWND box = app.WaitForDialog(L"My");
         EXPECT_TRUE(box) << "no error box captioned \"My\"";
@@ -268,14 +268,12 @@ TEST_F(Lifecycle, ARunWritesNothingToTheTemporaryFolder)
         App app;
         ASSERT_TRUE(app.Window());
         EXPECT_EQ(Joined(temp.Names()), "") << "with the window open";
-        app.Click(app.Find(L"Small Arrow").window);
+        ASSERT_TRUE(app.Choose(app.Find(L"Small Arrow").window));
         app.Click(app.Find(L"Apply").window);
-        HWND question = app.WaitForDialog(L"Confirmation");
+        const HWND question = app.WaitForDialog(L"Confirmation");
         ASSERT_TRUE(question);
         EXPECT_EQ(Joined(temp.Names()), "") << "with the question open";
-        for (const Control& control : app.DialogControls(question)) {
-            if (control.text == L"No") app.Click(control.window);
-        }
+        ASSERT_TRUE(app.Answer(question, L"No"));
         ASSERT_TRUE(app.WaitForExit());
         AddressesAfter(1);
     }

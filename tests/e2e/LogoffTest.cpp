@@ -73,7 +73,7 @@ TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
     ASSERT_EQ(question.buttons.size(), 2u);
     EXPECT_EQ(question.buttons[0].text, L"Yes");
     EXPECT_EQ(question.buttons[1].text, L"No");
-    EXPECT_EQ(app.Focused(), question.buttons[0].window) << "\"Yes\" is the default";
+    EXPECT_EQ(app.WaitForFocus(question.buttons[0].window), question.buttons[0].window) << "\"Yes\" is the default";
     // Owned by the window, which takes no input meanwhile: a click on "Apply" asks nothing more.
     EXPECT_EQ(::GetWindow(question.dialog, GW_OWNER), app.Window());
     EXPECT_FALSE(::IsWindowEnabled(app.Window()));
@@ -81,9 +81,9 @@ TEST_F(Logoff, ApplyAsksInATaskDialogAndNoOpensTheDonationPageOnce)
     ::GetWindowRect(question.dialog, &dialog);
     ::SetWindowPos(question.dialog, nullptr, 0, ::GetSystemMetrics(SM_CYSCREEN) - (dialog.bottom - dialog.top), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);   // away from "Apply"
-    app.Click(app.Find(L"Apply").window);
+    app.ClickRegardless(app.Find(L"Apply").window);
     EXPECT_EQ(WindowsCaptioned(app, L"Confirmation", 700), 1) << "a second question";
-    app.Click(question.buttons[1].window);
+    ASSERT_TRUE(app.Answer(question.dialog, L"No"));
     ASSERT_TRUE(app.WaitForExit());
     EXPECT_EQ(app.ExitCode(), 0u);
     EXPECT_EQ(AddressesAfter(1), std::vector<std::string>{Setting("PELVANE_DONATION_PAGE")});
@@ -184,12 +184,11 @@ TEST_F(Logoff, WithNoProgramForWebAddressesTheLinksAndNoShowNothingAndTheWindowS
     EXPECT_FALSE(app.WaitForExit(200));
 
     const HWND noArrow = app.Find(L"No Arrow").window;
-    app.Click(noArrow);
-    EXPECT_EQ(::SendMessageW(noArrow, BM_GETCHECK, 0, 0), BST_CHECKED) << "the window still takes clicks";
+    EXPECT_TRUE(app.Choose(noArrow)) << "the window still takes clicks";
     const Question question = AskAfterApply(app);
     ASSERT_TRUE(question.dialog);
     ASSERT_EQ(question.buttons.size(), 2u);
-    app.Click(question.buttons[1].window);   // "No": the donation page, which nothing opens
+    EXPECT_TRUE(app.Answer(question.dialog, L"No"));   // the donation page, which nothing opens
     EXPECT_TRUE(app.WaitForExit()) << "still open after \"No\"";
     EXPECT_EQ(app.ExitCode(), 0u);
     EXPECT_TRUE(RecordedAddresses().empty());

@@ -384,12 +384,12 @@ TEST_F(Focus, ComesBackToTheControlThatHadItWhenTheWindowIsActivatedAgain)
     OtherWindow other;
     for (HWND expected : {apply, cancel}) {
         if (expected == cancel) app.Key(VK_TAB);
-        ASSERT_EQ(app.Focused(), expected);
+        ASSERT_EQ(app.WaitForFocus(expected), expected);
         other.Activate();
         ASSERT_EQ(::GetForegroundWindow(), other.Window());
         ::SetForegroundWindow(app.Window());
-        ::Sleep(300);
-        EXPECT_EQ(app.Focused(), expected);
+        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == app.Window(); }));
+        EXPECT_EQ(app.WaitForFocus(expected), expected);
         ParkPointer(app);
         EXPECT_GE(ScreenImage::Capture().Count(ScreenRectOf(expected), kAccent), 20) << "and it is marked";
     }
@@ -405,7 +405,7 @@ TEST_F(Focus, AfterAnErrorBoxFocusIsBackOnApplyAndEnterActsOnlyOnAFocusedButton)
     App app;
     ASSERT_TRUE(app.Window());
     const HWND apply = app.Find(L"Apply").window;
-    app.Click(app.Find(L"No Arrow").window);
+    ASSERT_TRUE(app.Choose(app.Find(L"No Arrow").window));
     app.Click(apply);
     HWND box = app.WaitForDialog(L"Pelvane");
     ASSERT_TRUE(box);
@@ -413,7 +413,7 @@ TEST_F(Focus, AfterAnErrorBoxFocusIsBackOnApplyAndEnterActsOnlyOnAFocusedButton)
         if (control.className == L"Button") app.Click(control.window);
     }
     ASSERT_TRUE(App::WaitUntilGone(box));
-    EXPECT_EQ(app.Focused(), apply) << "not the window itself";
+    EXPECT_EQ(app.WaitForFocus(apply), apply) << "not the window itself";
 
     // With the focus on the window itself, Enter presses nothing.
     const DWORD own = ::GetCurrentThreadId();
@@ -680,7 +680,7 @@ TEST_F(Skin, TheCaptionIsInactiveWhileAnErrorBoxOrTheQuestionIsOpen)
     ASSERT_TRUE(app.Window());
     ParkPointer(app);
     EXPECT_TRUE(CaptionTextTurns(app, kText, kInactiveText)) << "active at the start";
-    app.Click(app.Find(L"No Arrow").window);
+    ASSERT_TRUE(app.Choose(app.Find(L"No Arrow").window));
     app.Click(app.Find(L"Apply").window);
     const HWND box = app.WaitForDialog(L"Pelvane");
     ASSERT_TRUE(box);
@@ -697,9 +697,7 @@ TEST_F(Skin, TheCaptionIsInactiveWhileAnErrorBoxOrTheQuestionIsOpen)
     const HWND question = app.WaitForDialog(L"Confirmation");
     ASSERT_TRUE(question);
     EXPECT_TRUE(CaptionTextTurns(app, kInactiveText, kText)) << "inactive under the question";
-    for (const Control& control : app.DialogControls(question)) {
-        if (control.text == L"No") app.Click(control.window);
-    }
+    ASSERT_TRUE(app.Answer(question, L"No"));
     EXPECT_TRUE(app.WaitForExit());
     AddressesAfter(1);
 }

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "platform/sim/SimOs.h"
+#include "tests/host/Printers.h"
 #include "ui/frmPelvane.h"
 
 namespace pelvane::test {

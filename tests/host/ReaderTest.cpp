@@ -8,6 +8,7 @@
 
 #include "i18n/TranslationTable.h"
 #include "platform/Text.h"
+#include "tests/host/Printers.h"
 #include "ui/FormReader.h"
 
 namespace pelvane::test {

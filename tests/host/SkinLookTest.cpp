@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "tests/host/Printers.h"
 #include "ui/SkinLook.h"
 
 namespace pelvane::test {
