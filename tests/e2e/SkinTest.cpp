@@ -144,6 +144,15 @@ void ExpectTwoCentredLines(const App& app, const Control& control, const ScreenI
         << band.bottom - band.top;
 }
 
+// Three places of the content where nothing is drawn, in the background colour.
+void ExpectEmptyPlaces(const ScreenImage& screen, const RECT& c, COLORREF background)
+{
+    const POINT empty[] = {{c.left + 4, c.top + 4}, {c.right - 5, c.top + 130}, {c.left + 4, c.bottom - 5}};
+    for (const POINT& p : empty) {
+        EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(background)) << p.x - c.left << "," << p.y - c.top;
+    }
+}
+
 // What the skin shows in either language.
 void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::wstring& cancel, const std::wstring& shot)
 {
@@ -153,9 +162,7 @@ void ExpectSkinnedWindow(const App& app, const std::wstring& apply, const std::w
     const Frame frame = FrameOf(app.Window());
 
     // The content and the panel show white where nothing is drawn on them.
-    const RECT& c = frame.client;
-    const POINT empty[] = {{c.left + 4, c.top + 4}, {c.right - 5, c.top + 130}, {c.left + 4, c.bottom - 5}};
-    for (const POINT& p : empty) EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(kWhite)) << p.x - c.left << "," << p.y - c.top;
+    ExpectEmptyPlaces(screen, frame.client, kWhite);
     for (const Control& control : app.Controls()) {
         if (control.className != L"TPanel") continue;
         const RECT panel = ScreenRectOf(control.window);
@@ -724,9 +731,7 @@ void ExpectHighContrastWindow(const App& app, const std::wstring& shot)
     const ScreenImage screen = ScreenImage::Capture();
     screen.Save(shot);
     const Frame frame = FrameOf(app.Window());
-    const RECT& c = frame.client;
-    const POINT empty[] = {{c.left + 4, c.top + 4}, {c.right - 5, c.top + 130}, {c.left + 4, c.bottom - 5}};
-    for (const POINT& p : empty) EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(kBlack)) << p.x - c.left << "," << p.y - c.top;
+    ExpectEmptyPlaces(screen, frame.client, kBlack);
 
     // The frame colour all round, the caption bar with its text and the cross in the caption text colour.
     const POINT middle = Centre(frame.window);
