@@ -49,7 +49,10 @@ Status LogOffDesktopUser(Os& os)
 {
     // ExitWindowsEx from this process would end only its own logon session,
     // and from there only notifies the desktop's.
-    return os.DesktopShellExecute(os.SystemDirectory() + "\\shutdown.exe", "/l", "open", SwHide);
+    // Only the system's own program, by its full path: never one a relative name finds.
+    const std::string system = os.SystemDirectory();
+    if (system.empty()) return err::PathNotFound;
+    return os.DesktopShellExecute(system + "\\shutdown.exe", "/l", "open", SwHide);
 }
 
 }  // namespace pelvane

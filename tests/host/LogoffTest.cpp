@@ -268,6 +268,17 @@ TEST_F(Logoff, ALogOffOfTheOtherDesktopUserThatCannotBeRequestedShowsTheSystemsR
     EXPECT_FALSE(app.Terminated());
 }
 
+TEST_F(Logoff, WithoutTheSystemFolderNoLogOffProgramIsHandedToTheShell)
+{
+    os.shellWindowUser = kOtherUser;
+    os.systemDirectory.clear();
+    ApplyAnswering(IDYES);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Systemfehler.  Code: 3.", 0), 0u) << BoxTexts()[0];
+    EXPECT_TRUE(os.shellRequests.empty()) << "a bare name would be looked for in other folders";
+    EXPECT_FALSE(app.Terminated());
+}
+
 TEST_F(Logoff, TheSameUserNoShellWindowOrAnUnreadableUserLogOffAsBefore)
 {
     const struct {
