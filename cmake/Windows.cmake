@@ -6,7 +6,8 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp platform/win32/GdiplusLibrary.cpp)
+add_library(pelvane_win32 STATIC platform/win32/Win32Os.cpp platform/win32/GdiplusLibrary.cpp
+            platform/win32/SystemLibrary.cpp)
 target_link_libraries(pelvane_win32 PUBLIC pelvane_core advapi32 shell32 ole32 user32 comctl32 uuid)
 
 configure_file(${CMAKE_SOURCE_DIR}/res/Pelvane.rc.in ${PELVANE_GENERATED}/Pelvane.rc @ONLY)

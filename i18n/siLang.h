@@ -2,7 +2,7 @@
 // The localisation component: holds the window's translation table, applies a
 // language to the window, gives named texts and shows message dialogs in the
 // current language.
-#include <set>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,19 @@ namespace pelvane::i18n {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
-using TMsgDlgButtons = std::set<TMsgDlgBtn>;
+// A set of buttons, one bit each.
+class TMsgDlgButtons {
+public:
+    TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons)
+    {
+        for (TMsgDlgBtn button : buttons) bits_ |= Bit(button);
+    }
+    bool contains(TMsgDlgBtn button) const { return (bits_ & Bit(button)) != 0; }
+
+private:
+    static unsigned Bit(TMsgDlgBtn button) { return 1u << static_cast<unsigned>(button); }
+    unsigned bits_ = 0;
+};
 
 class TsiLang : public ui::TComponent {
 public:

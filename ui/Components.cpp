@@ -95,14 +95,24 @@ bool TControl::SetTextProperty(const std::string& name, const std::string& value
     return true;
 }
 
+void StableSortControls(std::vector<TControl*>& controls, long long (*key)(const TControl*))
+{
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        TControl* const moving = controls[i];
+        const long long movingKey = key(moving);
+        std::size_t j = i;
+        for (; j > 0 && movingKey < key(controls[j - 1]); --j) controls[j] = controls[j - 1];
+        controls[j] = moving;
+    }
+}
+
 std::vector<TControl*> TWinControl::TabList() const
 {
     std::vector<TControl*> windowed;
     for (TControl* child : controls_) {
         if (child->IsWindowed()) windowed.push_back(child);
     }
-    std::stable_sort(windowed.begin(), windowed.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+    StableSortControls(windowed, [](const TControl* control) -> long long { return control->TabOrder; });
     return windowed;
 }
 

@@ -146,6 +146,10 @@ private:
     ControlPeer* peer_ = nullptr;
 };
 
+// Orders controls by a key and keeps the order of equal keys: an insertion
+// sort, as a container holds a handful of controls.
+void StableSortControls(std::vector<TControl*>& controls, long long (*key)(const TControl*));
+
 class TWinControl : public TControl {
 public:
     using TControl::TControl;

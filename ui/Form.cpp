@@ -52,9 +52,13 @@ void TForm::AlignChildren(TWinControl& parent, int width, int height, TextMeasur
         const bool top = align == TAlign::alTop;
         // Top-aligned controls stack in the order of their stored tops, the
         // bottom-aligned ones upwards in the reverse order.
-        std::stable_sort(aligned.begin(), aligned.end(), [top](const TControl* a, const TControl* b) {
-            return top ? a->Bounds().Top < b->Bounds().Top : a->Bounds().Bottom() > b->Bounds().Bottom();
-        });
+        if (top) {
+            StableSortControls(aligned, [](const TControl* control) -> long long { return control->Bounds().Top; });
+        } else {
+            StableSortControls(aligned, [](const TControl* control) {
+                return -static_cast<long long>(control->Bounds().Bottom());
+            });
+        }
         long long edge = top ? 0 : height;
         for (TControl* control : aligned) {
             const TMargins m = margins(control);

@@ -417,14 +417,24 @@ constexpr ControlSetter kControlSetters[] = {
      }},
 };
 
+// The form class's handler that an event property names.
+const std::function<void(TComponent&)>& Handler(const TComponent& component, const std::string& property,
+                                                const LayoutValue& value, const LayoutBinding& binding)
+{
+    if (value.kind == Kind::Ident) {
+        for (const auto& [name, handler] : binding.handlers) {
+            if (name == value.text) return handler;
+        }
+    }
+    Unplaceable(component, property, value);
+}
+
 bool SetControlProperty(TControl& control, const std::string& property, const LayoutValue& value,
                         const LayoutBinding& binding)
 {
     if (SetFontProperty(control, property, value)) return true;
     if (property == "OnClick") {
-        auto handler = binding.handlers.find(value.text);
-        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(control, property, value);
-        control.OnClick = handler->second;
+        control.OnClick = Handler(control, property, value, binding);
         return true;
     }
     for (const auto& setter : kControlSetters) {
@@ -456,9 +466,7 @@ bool SetFormProperty(TForm& form, const std::string& property, const LayoutValue
         form.Position = Enum<TPosition>(form, property, value,
                                         {{"poDesigned", TPosition::poDesigned}, {"poScreenCenter", TPosition::poScreenCenter}});
     } else if (property == "OnCreate") {
-        auto handler = binding.handlers.find(value.text);
-        if (value.kind != Kind::Ident || handler == binding.handlers.end()) Unplaceable(form, property, value);
-        form.OnCreate = handler->second;
+        form.OnCreate = Handler(form, property, value, binding);
     } else {
         return SetControlProperty(form, property, value, binding);
     }

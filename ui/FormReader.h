@@ -8,7 +8,6 @@
 // and builds the form's components from it.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +45,7 @@ LayoutObject ParseLayout(std::string_view text);
 struct LayoutBinding {
     std::function<std::unique_ptr<TComponent>(const std::string& className, const std::string& name)> create;
     std::function<bool(TComponent&, const std::string& property, const LayoutValue&)> setProperty;
-    std::map<std::string, std::function<void(TComponent&)>> handlers;
+    std::vector<std::pair<std::string, std::function<void(TComponent&)>>> handlers;
 };
 
 // Builds the children of `root` into `form` in creation order and sets the

@@ -192,10 +192,10 @@ void FormView::Release()
     // frameless control's user data is the procedure it forwards to until its end.
     const auto self = reinterpret_cast<LONG_PTR>(this);
     if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    for (const auto& [window, view] : byWindow_) {
+    for (const auto& view : views_) {
+        const HWND window = view->window;
         if (::GetWindowLongPtrW(window, GWLP_USERDATA) == self) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
-    byWindow_.clear();
     // The controls go first, then the fonts they hold.
     if (window_) ::DestroyWindow(window_);
     window_ = nullptr;
@@ -264,21 +264,22 @@ void FormView::CreateControls(TWinControl& parent, HWND parentWindow)
         view.SetFont(FALSE);   // created hidden or before its parent shows: nothing to redraw yet
         child->SetPeer(&view);
         view.StateChanged();
-        byWindow_[window] = &view;
         if (auto* container = dynamic_cast<TWinControl*>(child)) CreateControls(*container, window);
     }
     // Pictures have no window of their own: their parent draws them.
     for (TControl* child : parent.Controls()) {
         if (dynamic_cast<TImage*>(child) && !child->Picture.empty()) {
-            pictures_[child] = std::make_unique<Picture>(child->Picture);
+            pictures_.emplace_back(child, std::make_unique<Picture>(child->Picture));
         }
     }
 }
 
 FormView::ControlView* FormView::ViewOf(HWND window) const
 {
-    auto it = byWindow_.find(window);
-    return it == byWindow_.end() ? nullptr : it->second;
+    for (const auto& view : views_) {
+        if (view->window == window) return view.get();
+    }
+    return nullptr;
 }
 
 FormView::ControlView* FormView::ViewOf(const TControl* control) const

@@ -2,7 +2,6 @@
 // The Win32 view of a form: one real window per windowed control and per
 // label (static controls, so screen readers and window inspection can read
 // every text), kept in step with the model through the controls' peers.
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,8 +89,7 @@ private:
     PaintBuffer paintBuffer_;   // for the frame and every control: before the frame that uses it
     std::unique_ptr<SkinnedFrame> frame_;
     std::vector<std::unique_ptr<ControlView>> views_;
-    std::map<HWND, ControlView*> byWindow_;
-    std::map<const TControl*, std::unique_ptr<Picture>> pictures_;
+    std::vector<std::pair<const TControl*, std::unique_ptr<Picture>>> pictures_;
     // A press on a label or picture, clicked when the release is on the same one.
     HWND pressWindow_ = nullptr;
     TControl* pressed_ = nullptr;
