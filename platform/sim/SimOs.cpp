@@ -812,25 +812,28 @@ Status SimOs::GetSecurityInfo(Handle handle, std::string& owner, std::optional<D
     return err::Success;
 }
 
-Status SimOs::SetSecurityInfo(Handle handle, const Dacl& dacl)
+// Both calls set the object's own DACL; only SetSecurityInfo passes its
+// inheritable entries on to what a folder holds.
+Status SimOs::SetDaclOf(Handle handle, const Dacl& dacl, bool passOn)
 {
-    if (auto injected = Injected("SetSecurityInfo")) return *injected;
     auto open = openFiles_.find(handle);
     if (open == openFiles_.end()) return err::InvalidHandle;
     if ((open->second.access & file::WriteDac) == 0) return err::AccessDenied;
     open->second.node->dacl = dacl;
-    PassOnInheritableEntries(open->second.path);
+    if (passOn) PassOnInheritableEntries(open->second.path);
     return err::Success;
+}
+
+Status SimOs::SetSecurityInfo(Handle handle, const Dacl& dacl)
+{
+    if (auto injected = Injected("SetSecurityInfo")) return *injected;
+    return SetDaclOf(handle, dacl, true);
 }
 
 Status SimOs::SetKernelObjectSecurity(Handle handle, const Dacl& dacl)
 {
     if (auto injected = Injected("SetKernelObjectSecurity")) return *injected;
-    auto open = openFiles_.find(handle);
-    if (open == openFiles_.end()) return err::InvalidHandle;
-    if ((open->second.access & file::WriteDac) == 0) return err::AccessDenied;
-    open->second.node->dacl = dacl;
-    return err::Success;
+    return SetDaclOf(handle, dacl, false);
 }
 
 std::string SimOs::GetFullPathName(const std::string& path) { return path; }

@@ -267,6 +267,7 @@ private:
     static Dacl InheritedFrom(const Node& parent, bool folder);
     // Each unprotected entry below `folder` inherits anew, outermost first.
     void PassOnInheritableEntries(const std::string& folder);
+    Status SetDaclOf(Handle handle, const Dacl& dacl, bool passOn);
 
     std::map<std::string, std::deque<std::pair<Status, int>>> failures_;
     std::set<std::string> raises_;
